@@ -1,6 +1,7 @@
 // Runs the Wine tests on the win32 build, or with --win64 on the win64
-// build; the shared prefix's wineserver is stopped at the end so that a run
-// leaves no Wine process behind.
+// build, and with --kit ZIP the tests of that Windows kit too; the shared
+// prefix's wineserver is stopped at the end so that a run leaves no Wine
+// process behind.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,8 +16,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--win64") == 0) {
       wine_tests::SelectTarget(wine_tests::WindowsTarget::Win64);
+    } else if (std::strcmp(argv[i], "--kit") == 0 && i + 1 < argc) {
+      wine_tests::SelectKit(argv[++i]);
     } else {
-      std::fprintf(stderr, "%s: unknown argument %s (expected --win64 or GoogleTest's flags)\n", argv[0], argv[i]);
+      std::fprintf(stderr, "%s: unknown argument %s (expected --win64, --kit ZIP or GoogleTest's flags)\n", argv[0],
+                   argv[i]);
       return 2;
     }
   }

@@ -1,6 +1,6 @@
 #pragma once
 // A private Wine prefix inside the build tree. It is made once (a stamp file
-// marks it complete) and reused; COM1 and COM2 are named in its registry as
+// marks it complete) and reused; COM1 to COM8 are named in its registry as
 // links of our own, so Wine never replaces them with a serial device it
 // detects, and a test re-points those links at its own pseudo-terminal. A
 // persistent wineserver runs while the prefix is in use, so that hosts
@@ -39,7 +39,7 @@ class WinePrefix {
   void PointPort(int com, const std::string& target) const;
   void RemovePort(int com) const;
 
-  static constexpr int Ports = 2;
+  static constexpr int Ports = 8;  // COM1 to COM8, the kit's ports
 
  private:
   void Create();

@@ -9,6 +9,7 @@ namespace wine_tests {
 namespace {
 
 WindowsTarget Selected = WindowsTarget::Win32;
+std::string Kit;
 std::unique_ptr<WinePrefix> Prefix;
 std::string StartFailure;  // tried once per run: a prefix that cannot be made fails every test quickly
 
@@ -28,6 +29,8 @@ std::string BuildDir(const char* variable, const char* configured) {
 }  // namespace
 
 void SelectTarget(WindowsTarget target) { Selected = target; }
+void SelectKit(const std::string& zip) { Kit = zip; }
+const std::string& KitZip() { return Kit; }
 WindowsTarget Target() { return Selected; }
 
 std::string Win32BuildDir() { return BuildDir("WINE_TESTS_WIN32_DIR", WINE_TESTS_WIN32_DIR); }

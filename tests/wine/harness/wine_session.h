@@ -27,6 +27,11 @@ std::string WindowsBuildDir();
 std::string DriversDir();
 std::string HostExe();
 
+// The Windows kit zip that the kit tests unpack; empty unless the test main
+// was given one.
+void SelectKit(const std::string& zip);
+const std::string& KitZip();
+
 WinePrefix& SharedPrefix();
 void StopSharedPrefix();
 

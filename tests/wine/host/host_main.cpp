@@ -18,6 +18,7 @@
 //   fpu [cw=C] [mxcsr=X]          -> ok cw=C mxcsr=X
 //   read A N                      -> ok bytes=HEX           N decimal
 //   store HEX                     -> ok address=A           bytes kept for the host's life
+//   version FILE                  -> see host_version.h
 //   quit
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
@@ -35,6 +36,7 @@
 #include "call_registers.h"
 #include "host_loops.h"
 #include "host_answer.h"
+#include "host_version.h"
 
 namespace {
 
@@ -298,6 +300,7 @@ int main() {
     else if (std::strcmp(command, "fpu") == 0) Fpu(args, count);
     else if (std::strcmp(command, "read") == 0) Read(args, count);
     else if (std::strcmp(command, "store") == 0) Store(args, count);
+    else if (std::strcmp(command, "version") == 0) Version(args, count);
     else if (!RunLoopCommand(args, count)) Answer("error unknown command %s", command);
   }
   return 0;

@@ -1,0 +1,87 @@
+#include "host_version.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_answer.h"
+
+namespace {
+
+std::wstring Wide(const char* text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  std::wstring wide(n > 0 ? n : 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+  wide.resize(n > 0 ? n - 1 : 0);
+  return wide;
+}
+
+std::string Utf8Hex(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(n > 0 ? n : 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], n, nullptr, nullptr);
+  std::string hex;
+  char pair[3];
+  for (int i = 0; i + 1 < n; ++i) {
+    std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(utf8[i]));
+    hex += pair;
+  }
+  return hex;
+}
+
+}  // namespace
+
+void Version(char** args, size_t count) {
+  if (count != 2) return Answer("error usage: version FILE");
+  const std::wstring file = Wide(args[1]);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  if (size == 0) return Answer("error no version resource in %s (error %lu)", args[1], GetLastError());
+  std::vector<unsigned char> data(size);
+  if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data())) {
+    return Answer("error cannot read the version of %s (error %lu)", args[1], GetLastError());
+  }
+
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+    return Answer("error %s: no fixed file information", args[1]);
+  }
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  std::string out;
+  char buffer[160];
+  const auto part = [](DWORD word, bool high) { return static_cast<unsigned>(high ? HIWORD(word) : LOWORD(word)); };
+  std::snprintf(buffer, sizeof buffer, "ok fixed=%u.%u.%u.%u product=%u.%u.%u.%u",
+                part(fixed->dwFileVersionMS, true), part(fixed->dwFileVersionMS, false),
+                part(fixed->dwFileVersionLS, true), part(fixed->dwFileVersionLS, false),
+                part(fixed->dwProductVersionMS, true), part(fixed->dwProductVersionMS, false),
+                part(fixed->dwProductVersionLS, true), part(fixed->dwProductVersionLS, false));
+  out += buffer;
+
+  // The first translation names the string table that Windows shows.
+  if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
+    return Answer("%s", out.c_str());
+  }
+  const auto* translation = static_cast<const WORD*>(value);
+  wchar_t table[16];
+  std::swprintf(table, 16, L"%04X%04X", translation[0], translation[1]);
+  std::snprintf(buffer, sizeof buffer, " translation=%ls", table);
+  out += buffer;
+
+  const struct {
+    const char* key;
+    const wchar_t* name;
+  } strings[] = {{"description", L"FileDescription"},   {"fileversion", L"FileVersion"},
+                 {"productversion", L"ProductVersion"}, {"originalfilename", L"OriginalFilename"},
+                 {"internalname", L"InternalName"},     {"productname", L"ProductName"}};
+  for (const auto& s : strings) {
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + s.name;
+    if (VerQueryValueW(data.data(), path.c_str(), &value, &length) && length > 0) {
+      out += std::string(" ") + s.key + "=" + Utf8Hex(static_cast<const wchar_t*>(value));
+    }
+  }
+  Answer("%s", out.c_str());
+}

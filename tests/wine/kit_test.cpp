@@ -1,0 +1,272 @@
+// The Windows kit as a lab receives it: the zip that scripts/package made,
+// unpacked. Its checksums hold, its DLLs and probe.exe are the very files
+// the other Wine tests ran on, each carries the project's version, and every
+// DLL, 32- and 64-bit, loads under Wine with its texts and reads a frame
+// through its own port, COM1 to COM8 each on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "driver_module.h"
+#include "expected_answers.h"
+#include "host_process.h"
+#include "pe_checks.h"
+#include "project_version.h"
+#include "pty_line.h"
+#include "subprocess.h"
+#include "wine_session.h"
+
+namespace wine_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int KitPorts = 8;
+static_assert(KitPorts <= WinePrefix::Ports, "the prefix names every port of the kit");
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string Sha256(const std::string& path) {
+  const CommandResult r = RunCommand({"sha256sum", "--", path}, {}, std::chrono::seconds(30));
+  if (r.exitCode != 0 || r.output.size() < 64) throw std::runtime_error("sha256sum " + path + " failed");
+  return r.output.substr(0, 64);
+}
+
+// The kit given, or in a folder given, the newest zip of this version that
+// scripts/package made there (a tree with local changes makes +dirty ones).
+std::string KitZipPath() {
+  if (!fs::is_directory(KitZip())) return KitZip();
+  std::string newest;
+  for (const char* suffix : {"", "+dirty"}) {
+    const std::string zip =
+        KitZip() + "/serial-instrument-drivers-" + PROJECT_VERSION_TEXT + suffix + "-windows.zip";
+    if (fs::exists(zip) && (newest.empty() || fs::last_write_time(zip) > fs::last_write_time(newest))) newest = zip;
+  }
+  if (newest.empty()) throw std::runtime_error("no kit of version " PROJECT_VERSION_TEXT " in " + KitZip() +
+                                               " (scripts/package makes it)");
+  return newest;
+}
+
+// The zip, unpacked once for the whole run into a folder of its own.
+const std::string& KitDir() {
+  static const std::string dir = [] {
+    const std::string zip = KitZipPath();
+    const std::string to = fs::temp_directory_path() / ("driver-kit-" + std::to_string(getpid()));
+    fs::remove_all(to);
+    const CommandResult r = RunCommand({"python3", "-m", "zipfile", "-e", zip, to}, {}, std::chrono::seconds(60));
+    if (r.exitCode != 0) throw std::runtime_error("cannot unpack " + zip + ": " + r.output);
+    return to;
+  }();
+  return dir;
+}
+
+struct KitFolder {
+  const char* name;  // x86, x64
+  bool win64;
+};
+void PrintTo(const KitFolder& f, std::ostream* out) { *out << f.name; }
+const KitFolder Folders[] = {{"x86", false}, {"x64", true}};
+
+std::string BuildDirOf(const KitFolder& f) { return f.win64 ? Win64BuildDir() : Win32BuildDir(); }
+
+// What a deliverable of the kit must be: thermcomN or luxcomN on COMN, its
+// texts those of thermcom2 and luxcom1 with the port's digit.
+struct KitDriver {
+  std::string file;
+  int com;
+  const Deliverable* pattern;
+  std::string titre;
+  std::string detail;
+};
+
+std::string WithPort(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::vector<KitDriver> KitDrivers() {
+  std::vector<KitDriver> drivers;
+  const struct {
+    const char* stem;
+    const char* pattern;
+    int patternPort;
+  } families[] = {{"thermcom", "thermcom2", 2}, {"luxcom", "luxcom1", 1}};
+  for (const auto& family : families) {
+    const Deliverable& d = DeliverableNamed(family.pattern);
+    const std::string from = std::to_string(family.patternPort) + ":";
+    for (int com = 1; com <= KitPorts; ++com) {
+      const std::string to = std::to_string(com) + ":";
+      drivers.push_back({family.stem + std::to_string(com) + ".dll", com, &d, WithPort(d.titre, from, to),
+                         WithPort(d.detail, from, to)});
+    }
+  }
+  return drivers;
+}
+
+// Windows-1252 to UTF-8, for the version resource's description.
+std::string Utf8(const std::string& windows1252) {
+  std::string out;
+  for (unsigned char c : windows1252) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {  // the texts' accents and the degree sign all lie in Latin-1
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+class Kit : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (KitZip().empty()) GTEST_SKIP() << "no kit given (wine_tests --kit ZIP; scripts/package makes one)";
+  }
+};
+
+TEST_F(Kit, ChecksumsCoverEveryOtherFileAndMatch) {
+  std::map<std::string, std::string> listed;
+  std::istringstream sums(ReadFile(KitDir() + "/SHA256SUMS"));
+  for (std::string line; std::getline(sums, line);) {
+    ASSERT_GT(line.size(), 66u) << "SHA256SUMS line: " << line;
+    ASSERT_EQ(line.substr(64, 2), " *") << "SHA256SUMS line: " << line;
+    listed[line.substr(66)] = line.substr(0, 64);
+  }
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(KitDir())) {
+    if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), KitDir()).generic_string());
+  }
+  files.erase("SHA256SUMS");
+  std::set<std::string> names;
+  for (const auto& l : listed) names.insert(l.first);
+  EXPECT_EQ(names, files) << "SHA256SUMS must list every other file of the kit, and only those";
+  for (const auto& l : listed) {
+    if (files.count(l.first)) {
+      EXPECT_EQ(Sha256(KitDir() + "/" + l.first), l.second) << l.first;
+    }
+  }
+}
+
+TEST_F(Kit, ReadmeIsPlainTextWithWindowsLineEndsAndTheVersion) {
+  const std::string readme = ReadFile(KitDir() + "/README.txt");
+  ASSERT_FALSE(readme.empty());
+  for (size_t i = 0; i < readme.size(); ++i) {
+    const unsigned char c = readme[i];
+    ASSERT_LT(c, 0x80) << "README.txt: a non-ASCII byte at " << i;
+    const bool lineEndOk = c == '\n'   ? i > 0 && readme[i - 1] == '\r'
+                           : c == '\r' ? i + 1 < readme.size() && readme[i + 1] == '\n'
+                                       : true;
+    ASSERT_TRUE(lineEndOk) << "README.txt: a bare CR or LF at " << i;
+  }
+  EXPECT_NE(readme.find(PROJECT_VERSION_TEXT), std::string::npos) << "README.txt does not name the version";
+}
+
+class KitFolders : public Kit, public testing::WithParamInterface<KitFolder> {
+ protected:
+  std::string Folder() const { return KitDir() + "/" + GetParam().name; }
+};
+
+TEST_P(KitFolders, HoldEveryPortsDriversAndTheProbeAsTheTestsRanThem) {
+  std::set<std::string> expected = {"probe.exe"};
+  for (const auto& d : KitDrivers()) expected.insert(d.file);
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(Folder())) found.insert(entry.path().filename().string());
+  EXPECT_EQ(found, expected) << Folder();
+
+  // The build tree's list of what it made for the kit: the files the Wine
+  // tests loaded.
+  std::istringstream built(ReadFile(BuildDirOf(GetParam()) + "/kit_files.txt"));
+  size_t compared = 0;
+  for (std::string path; std::getline(built, path);) {
+    if (path.empty()) continue;
+    const std::string name = fs::path(path).filename().string();
+    EXPECT_TRUE(ReadFile(Folder() + "/" + name) == ReadFile(path))
+        << Folder() << "/" << name << " differs from " << path << ", which the tests ran on (run scripts/package)";
+    ++compared;
+  }
+  EXPECT_EQ(compared, expected.size()) << BuildDirOf(GetParam()) << "/kit_files.txt";
+}
+
+TEST_P(KitFolders, EveryDllExportsTheInterfaceAndImportsOnlySystemDlls) {
+  for (const auto& d : KitDrivers()) {
+    ExpectDriverExports(Folder() + "/" + d.file, GetParam().win64);
+    ExpectSystemImportsOnly(Folder() + "/" + d.file);
+  }
+  ExpectSystemImportsOnly(Folder() + "/probe.exe");
+}
+
+std::unique_ptr<HostProcess> StartHostIn(const KitFolder& folder, const std::string& dir) {
+  auto host = std::make_unique<HostProcess>(SharedPrefix(), BuildDirOf(folder) + "/tests/wine/wine_test_host.exe", dir);
+  const auto expected = folder.win64 ? HostArchitecture::X86_64 : HostArchitecture::I386;
+  if (host->Architecture() != expected) throw std::runtime_error("the test host is not of the folder's architecture");
+  return host;
+}
+
+TEST_P(KitFolders, EveryFileCarriesTheProjectVersion) {
+  auto host = StartHostIn(GetParam(), Folder());
+  const std::string fixed = std::string(PROJECT_VERSION_TEXT) + ".0";
+  std::vector<std::pair<std::string, std::string>> files;  // file, description in UTF-8
+  for (const auto& d : KitDrivers()) files.push_back({d.file, Utf8(d.titre)});
+  files.push_back({"probe.exe", ""});
+  for (const auto& [file, description] : files) {
+    const Reply r = host->Command("version " + file);
+    ASSERT_TRUE(r.ok) << file << ": " << r.line;
+    EXPECT_EQ(r.Field("fixed"), fixed) << file << ": file version";
+    EXPECT_EQ(r.Field("product"), fixed) << file << ": product version";
+    EXPECT_EQ(r.Bytes("fileversion"), PROJECT_VERSION_TEXT) << file;
+    EXPECT_EQ(r.Bytes("productversion"), PROJECT_VERSION_TEXT) << file;
+    EXPECT_EQ(r.Bytes("originalfilename"), file) << file;
+    EXPECT_EQ(r.Bytes("internalname"), fs::path(file).stem().string()) << file;
+    EXPECT_FALSE(r.Bytes("productname").empty()) << file;
+    if (description.empty()) {
+      EXPECT_FALSE(r.Bytes("description").empty()) << file << ": FileDescription";
+    } else {
+      EXPECT_EQ(r.Bytes("description"), description) << file << ": FileDescription";
+    }
+  }
+}
+
+TEST_P(KitFolders, EveryDllLoadsWithItsTextsAndReadsAFrameThroughItsOwnPort) {
+  auto host = StartHostIn(GetParam(), Folder());
+  std::vector<std::unique_ptr<PtyLine>> lines;
+  for (int com = 1; com <= KitPorts; ++com) {
+    lines.push_back(std::make_unique<PtyLine>());
+    SharedPrefix().PointPort(com, lines.back()->Device());
+  }
+  for (const auto& d : KitDrivers()) {
+    SCOPED_TRACE(std::string(GetParam().name) + "/" + d.file);
+    PtyLine& line = *lines[d.com - 1];
+    DriverModule m(*host, d.file);
+    EXPECT_EQ(m.Call("titre"), TextAnswer(d.titre));
+    EXPECT_EQ(m.Call("detail"), TextAnswer(d.detail));
+
+    const bool thermometer = d.pattern->device == Device::Thermometer;
+    const DeviceModel model = thermometer ? ThermometerExampleModel() : LightMeterExampleModel();
+    line.Send(thermometer ? ThermometerExampleFrame() : LightMeterExampleFrame());
+    EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(model.values[0])) << "after a frame on COM" << d.com;
+    EXPECT_EQ(line.Queued(), 0u) << "the frame was not read from COM" << d.com;
+    EXPECT_EQ(m.Call("nead", {Int(0)}), TextAnswer(model.names[0]));
+    m.Free();  // closes the port, for the next deliverable on it
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, KitFolders, testing::ValuesIn(Folders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wine_tests
