@@ -11,6 +11,26 @@
 
 namespace {
 
+// version.dll is loaded on demand: the host, like the drivers, imports from
+// KERNEL32.dll and msvcrt.dll only.
+using SizeFunction = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+using InfoFunction = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+struct VersionApi {
+  SizeFunction size = nullptr;
+  InfoFunction info = nullptr;
+  QueryFunction query = nullptr;
+};
+
+bool LoadVersionApi(VersionApi* api) {
+  const HMODULE dll = LoadLibraryA("version.dll");
+  if (dll == nullptr) return false;
+  api->size = reinterpret_cast<SizeFunction>(reinterpret_cast<void*>(GetProcAddress(dll, "GetFileVersionInfoSizeW")));
+  api->info = reinterpret_cast<InfoFunction>(reinterpret_cast<void*>(GetProcAddress(dll, "GetFileVersionInfoW")));
+  api->query = reinterpret_cast<QueryFunction>(reinterpret_cast<void*>(GetProcAddress(dll, "VerQueryValueW")));
+  return api->size != nullptr && api->info != nullptr && api->query != nullptr;
+}
+
 std::wstring Wide(const char* text) {
   const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
   std::wstring wide(n > 0 ? n : 1, L'\0');
@@ -36,18 +56,20 @@ std::string Utf8Hex(const wchar_t* text) {
 
 void Version(char** args, size_t count) {
   if (count != 2) return Answer("error usage: version FILE");
+  static VersionApi api;
+  if (api.query == nullptr && !LoadVersionApi(&api)) return Answer("error cannot load version.dll");
   const std::wstring file = Wide(args[1]);
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  const DWORD size = api.size(file.c_str(), &ignored);
   if (size == 0) return Answer("error no version resource in %s (error %lu)", args[1], GetLastError());
   std::vector<unsigned char> data(size);
-  if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data())) {
+  if (!api.info(file.c_str(), 0, size, data.data())) {
     return Answer("error cannot read the version of %s (error %lu)", args[1], GetLastError());
   }
 
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueW(data.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+  if (!api.query(data.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
     return Answer("error %s: no fixed file information", args[1]);
   }
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
@@ -62,7 +84,7 @@ void Version(char** args, size_t count) {
   out += buffer;
 
   // The first translation names the string table that Windows shows.
-  if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
+  if (!api.query(data.data(), L"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
     return Answer("%s", out.c_str());
   }
   const auto* translation = static_cast<const WORD*>(value);
@@ -79,7 +101,7 @@ void Version(char** args, size_t count) {
                  {"internalname", L"InternalName"},     {"productname", L"ProductName"}};
   for (const auto& s : strings) {
     const std::wstring path = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + s.name;
-    if (VerQueryValueW(data.data(), path.c_str(), &value, &length) && length > 0) {
+    if (api.query(data.data(), path.c_str(), &value, &length) && length > 0) {
       out += std::string(" ") + s.key + "=" + Utf8Hex(static_cast<const wchar_t*>(value));
     }
   }
