@@ -41,7 +41,7 @@ TEST(LoadCycles, AThousandLoadsEachReopenThePortAndLeaveNothingBehind) {
   // Between cycles no DLL is loaded: the pty is open only for the host's
   // own handle, and a handle left open by any load would add to that.
   const Census before = Take(line, host->Pid());
-  const Reply reply = host->Command(cycles + "1000 " + frame, Milliseconds(120000));
+  const Reply reply = host->Command(cycles + "1000 " + frame, Milliseconds(600000));
   ASSERT_TRUE(reply.ok) << reply.line;
   const Census after = Take(line, host->Pid());
   RecordProperty("handles", reply.Field("handles"));

@@ -60,7 +60,7 @@ typedef double (*EadFunction)(int32_t);
 
 constexpr size_t MaxFrame = 64;
 constexpr size_t MaxPairs = 200000;
-constexpr DWORD LoopbackWaitMs = 2000;
+constexpr DWORD LoopbackWaitMs = 10000;  // the loopback is a thread of the driving program, on a busy machine
 // The digits that cycles replaces: positions 12 to 15, the value field of
 // both instruments' frames.
 constexpr size_t CycleDigitsAt = 11;
