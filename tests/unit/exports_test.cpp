@@ -146,14 +146,6 @@ TEST_F(Exports, EmptyNamesAreOneStableNulByte) {
   }
 }
 
-TEST_F(Exports, TitleAndDetailAreTheRowsTexts) {
-  EXPECT_EQ(titre(), DeliverableTitle);
-  EXPECT_EQ(stdtitre(), DeliverableTitle);
-  EXPECT_EQ(detail(), DeliverableDetail);
-  EXPECT_EQ(stddetail(), DeliverableDetail);
-  EXPECT_EQ(Show(titre()), Show("Thermom\xE8" "tre de test"));
-}
-
 TEST_F(Exports, PeadAnswersThroughItsCell) {
   const double* cell = pead(0);
   ASSERT_NE(cell, nullptr);

@@ -142,4 +142,24 @@ TEST_F(Reception, ALineThatReportsBytesItCannotDeliverEndsTheDrain) {
   EXPECT_TRUE(recording_device::Decoded.empty());
 }
 
+// What a timed-out read stores can never end a frame: a frame's characters
+// held, then a read that waits out its time-out, decode nothing; the
+// carriage return that comes later decodes them with the time-out character.
+TEST_F(Reception, AReadThatTimesOutNeverEndsAFrame) {
+  const std::string body = Frame.substr(0, Frame.size() - 1);
+  fake_line::Arrive(body);
+  PollDevice();
+  fake_line::Arrive("?");
+  fake_line::FailReads(true);
+  PollDevice();
+  EXPECT_EQ(LastChar, TimeoutChar);
+  EXPECT_EQ(Show(Held()), Show(body + static_cast<char>(TimeoutChar)));
+  EXPECT_EQ(Shown(recording_device::Decoded), Shown({})) << "a timed-out read ended the frame";
+
+  fake_line::FailReads(false);
+  fake_line::Arrive("\r");
+  PollDevice();
+  EXPECT_EQ(Shown(recording_device::Decoded), Shown({body + static_cast<char>(TimeoutChar) + "?\r"}));
+}
+
 }  // namespace

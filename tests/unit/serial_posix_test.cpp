@@ -86,7 +86,7 @@ class PosixSerial : public ::testing::Test {
   static bool WaitForQueued(int fd, int count) {
     const Clock::time_point start = Clock::now();
     int queued = 0;
-    while (MillisecondsSince(start) < 3000) {
+    while (MillisecondsSince(start) < 10000) {
       if (ioctl(fd, FIONREAD, &queued) == 0 && queued >= count) return queued == count;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -154,7 +154,8 @@ TEST_F(PosixSerial, ReadByteReturnsAWaitingByteAtOnce) {
   ASSERT_TRUE(WaitForQueued(slave, 1));
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(ReadByte(), 'A');
-  EXPECT_LT(MillisecondsSince(start), 500);
+  EXPECT_FALSE(ReadTimedOut);
+  EXPECT_LT(MillisecondsSince(start), static_cast<long>(ReadTimeout)) << "waited for a byte that was there";
 }
 
 TEST_F(PosixSerial, ReadByteGivesTheTimeoutCharacterALittleAfterReadTimeout) {
@@ -166,19 +167,34 @@ TEST_F(PosixSerial, ReadByteGivesTheTimeoutCharacterALittleAfterReadTimeout) {
   EXPECT_LT(elapsed, 3 * static_cast<long>(ReadTimeout));
 }
 
+// The byte is sent 100 ms into the wait. Only a send that lands well
+// inside the wait gives a verdict; on a machine too busy for that the
+// attempt is made again, for up to a minute.
 TEST_F(PosixSerial, ReadByteReturnsAByteThatArrivesDuringItsWait) {
   Open();
-  const Clock::time_point start = Clock::now();
-  std::thread instrument([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (write(master, "Z", 1) != 1) ADD_FAILURE() << "could not send";
-  });
-  const unsigned char byte = ReadByte();
-  const long elapsed = MillisecondsSince(start);
-  instrument.join();
-  EXPECT_EQ(byte, 'Z');
-  EXPECT_GE(elapsed, 300);
-  EXPECT_LT(elapsed, static_cast<long>(ReadTimeout));
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  for (int attempt = 1;; ++attempt) {
+    ASSERT_LT(Clock::now(), deadline) << "no send landed inside the wait in " << attempt - 1 << " attempts";
+    const Clock::time_point start = Clock::now();
+    long sentAfter = -1, sentBy = -1;
+    std::thread instrument([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      sentAfter = MillisecondsSince(start);
+      if (write(master, "Z", 1) != 1) ADD_FAILURE() << "could not send";
+      sentBy = MillisecondsSince(start);
+    });
+    const unsigned char byte = ReadByte();
+    instrument.join();
+    if (sentBy >= static_cast<long>(ReadTimeout) / 2) {
+      if (byte != 'Z') {
+        ASSERT_TRUE(WaitForQueued(slave, 1) && ReadByte() == 'Z');
+      }
+      continue;
+    }
+    EXPECT_EQ(byte, 'Z') << "sent " << sentAfter << " to " << sentBy << " ms into the wait";
+    EXPECT_FALSE(ReadTimedOut);
+    return;
+  }
 }
 
 TEST_F(PosixSerial, TheOpenDoesNotFlushWhatIsAlreadyQueued) {

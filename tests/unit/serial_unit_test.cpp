@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fake_line.h"
-#include "frame_reception.h"
 #include "ucommw32.h"
 
 namespace {
@@ -103,7 +102,5 @@ TEST_F(SerialUnit, ReadByteGivesTheTimeoutCharacterALittleAfterReadTimeout) {
     EXPECT_EQ(waited, ReadTimeout + 1u) << c.line;
   }
 }
-
-TEST(TimeoutChar, CanNeverEndAFrame) { EXPECT_NE(TimeoutChar, FrameTerminator); }
 
 }  // namespace

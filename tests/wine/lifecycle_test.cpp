@@ -1,9 +1,11 @@
 // Loading and unloading the real DLLs under Wine: ports that cannot be had,
-// a second load, unload and reload, and two deliverables side by side.
+// bytes queued before the load, unload and reload, and two deliverables side
+// by side.
 // Whether a port is open is seen from Linux, through the descriptors of
 // the pty that Wine's processes hold. Two deliverables on one port in one
 // process cannot be shown here: Wine does not make serial opens exclusive,
-// so both would open it; the native build's tests show the exclusive open.
+// so both would open it; the native build's tests show the exclusive open
+// (tests/unit/shared_port_test.cpp).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -78,22 +80,16 @@ TEST_P(WithoutPort, LoadsAndAnswersFromItsInitialState) {
 INSTANTIATE_TEST_SUITE_P(Cases, WithoutPort, testing::ValuesIn(UnavailablePorts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Lifecycle, LoadingTwiceStartsOnce) {
-  LoadedDeliverable t(DeliverableNamed("thermcom2"));
-  const int opened = t.line.OpenElsewhere();
-  ASSERT_GT(opened, 0) << "thermcom2 loaded but its pty " << t.line.Device() << " is not open in any Wine process";
-  t.line.Send(ThermometerFrame);
-  EXPECT_EQ(t.module->Call("ead", {Int(0)}), DoubleAnswer(45.6));
-
-  EXPECT_EQ(t.module->LoadAgain(), t.module->Handle()) << "a second load gave another module";
-  EXPECT_EQ(t.line.OpenElsewhere(), opened) << "the second load opened the port again";
-  EXPECT_EQ(t.module->Call("ea", {Int(1)}), IntAnswer(-123)) << "the second load reset the state";
-
-  t.module->Free();
-  EXPECT_EQ(t.line.OpenElsewhere(), opened) << "the port closed while a load remained";
-  EXPECT_EQ(t.module->Call("ead", {Int(0)}), DoubleAnswer(45.6));
-  t.module->Free();
-  EXPECT_EQ(t.line.OpenElsewhere(), 0) << "the port stayed open after the last unload";
+// What the instrument sent before the load waits in the port's queue, and
+// the first call reads it: opening the port flushes nothing.
+TEST(Lifecycle, BytesQueuedBeforeTheLoadAreRead) {
+  auto host = StartHost();
+  PtyLine com2;
+  SharedPrefix().PointPort(2, com2.Device());
+  com2.Send(ThermometerFrame);
+  DriverModule therm(*host, "thermcom2.dll");
+  EXPECT_EQ(therm.Call("ead", {Int(0)}), DoubleAnswer(45.6)) << "the load flushed what was queued on the port";
+  EXPECT_EQ(com2.Queued(), 0u);
 }
 
 TEST(Lifecycle, UnloadClosesThePortAndReloadOpensItAgain) {

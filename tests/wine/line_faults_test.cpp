@@ -5,11 +5,13 @@
 // time-out) and the values decoded last stay in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -72,9 +74,11 @@ class Instrument {
   std::thread thread_;  // last: starts once the rest is in place
 };
 
-// Writes bytes as the DLL side makes room, a piece at a time, so the
-// writer never blocks for long on a queue that nobody drains. False when
-// stopped first.
+// Writes bytes as the DLL side makes room, a piece at a time: a piece goes
+// when the slave's queue is under half full and the pty takes it. The queue
+// count alone would let the writer run far ahead, since it leaves out what
+// the pty holds before the queue; the pty itself refuses bytes once that
+// is full. False when stopped first.
 bool Stream(PtyLine& line, const std::string& bytes, const std::atomic<bool>& stop) {
   constexpr size_t Piece = 512;
   for (size_t done = 0; done < bytes.size();) {
@@ -83,8 +87,9 @@ bool Stream(PtyLine& line, const std::string& bytes, const std::atomic<bool>& st
       std::this_thread::yield();
       continue;
     }
-    line.Write(bytes.substr(done, Piece));
-    done += Piece;
+    const size_t taken = line.WriteSome(bytes.data() + done, std::min(Piece, bytes.size() - done));
+    if (taken == 0) line.WaitRoom(50);
+    done += taken;
   }
   return true;
 }
@@ -132,52 +137,45 @@ TEST(LineFaults, InstrumentEndClosedInTheMiddleOfADrain) {
   t.line.Send(Frame);
   ASSERT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6));
 
-  // The instrument streams noise as fast as the pty takes it and, 300 ms
-  // in, closes its end right after a write that left plenty queued.
-  // Meanwhile the host calls ead back to back for a second, so a drain is
-  // under way when the line hangs up, between any two of its platform calls.
-  const std::string noise = Noise(4096, 7);
-  std::atomic<bool> started{false};
-  Clock::time_point startedAt;
-  std::atomic<long> hangupMs{-1};  // after the host began calling
+  // 1,000 noise bytes wait; the host holds the DLL's 500th one-byte read
+  // from here on, signals it on the line and lets it go once the line has
+  // hung up. So the hang-up always catches a read in the middle of a drain,
+  // which a race against a stream of bytes does only now and then.
+  t.line.Send(Noise(1000, 7));
+  t.host->Ok("hold-read " + ModuleText(m.Handle()) + " 500");
+  std::atomic<bool> hungUp{false};
+  Clock::time_point hangupAt;
   Instrument instrument([&](const std::atomic<bool>& stop) {
-    while (!started) std::this_thread::yield();
-    const auto hangupFrom = startedAt + std::chrono::milliseconds(300);
-    while (Stream(t.line, noise, stop)) {
-      if (Clock::now() >= hangupFrom && t.line.Queued() >= 256) {
-        t.line.Hangup();
-        hangupMs = std::chrono::duration_cast<Milliseconds>(Clock::now() - startedAt).count();
-        return;
-      }
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!t.line.WaitWrittenByHost(100)) {
+      if (stop) return;
+      if (Clock::now() > deadline) throw std::runtime_error("the host did not signal the held read within 30 s");
     }
+    hangupAt = Clock::now();
+    hungUp = true;
+    t.line.Hangup();
   });
-  const std::string command = "call-for " + ModuleText(m.Handle()) + " 1000";
-  startedAt = Clock::now();
-  started = true;
-  const Reply reply =
-      t.host->Command(command, std::chrono::duration_cast<Milliseconds>(HangBound + std::chrono::seconds(2)));
-  const auto answeredMs = std::chrono::duration_cast<Milliseconds>(Clock::now() - startedAt).count();
+  const Answer answer = m.Call("ead", {Int(0)});
+  const auto answeredAt = Clock::now();
   instrument.Join();
-  ASSERT_TRUE(reply.ok) << reply.line;
-
-  EXPECT_TRUE(hangupMs >= 0 && hangupMs < 900) << "the line hung up " << hangupMs
-                                              << " ms after the host began calling for 1000 ms";
-  const long longest = std::stol(reply.Field("longest"));
-  RecordProperty("calls", reply.Field("calls"));
-  RecordProperty("longest_call_us", std::to_string(longest / 1000));
-  RecordProperty("hangup_after_ms", std::to_string(hangupMs.load()));
-  // The call under way returns at the latest when the one-byte read that
-  // the hang-up caught has waited out its time-out.
-  EXPECT_LT(Milliseconds(answeredMs - hangupMs), HangBound)
-      << "the host answered " << answeredMs - hangupMs << " ms after the hang-up: " << reply.line;
+  ASSERT_TRUE(hungUp);
+  const Reply held = t.host->Ok("held");
+  EXPECT_EQ(held.Field("reached"), "1") << held.line;
+  EXPECT_EQ(held.Field("hungup"), "1") << "the held read went on before the line hung up: " << held.line;
+  EXPECT_EQ(answer, DoubleAnswer(45.6)) << "the drain cut by the hang-up decoded";
+  // The call returns at the latest when the caught read has waited out its
+  // time-out.
+  const auto took = std::chrono::duration_cast<Milliseconds>(answeredAt - hangupAt);
+  RecordProperty("answered_after_hangup_ms", std::to_string(took.count()));
+  EXPECT_LT(took, HangBound) << "the call under way answered " << took.count() << " ms after the hang-up";
   ExpectThermometerAnswers(m, ThermometerExampleModel(), "after the hang-up in the middle of a drain");
 }
 
-// 64 KiB of noise in one burst: more than the pty holds, so the DLL drains
-// it while it arrives. Then a good frame, which by the rules is not the one
-// decoded: the buffer keeps the first 20 characters read since the last
-// decode, here noise, and the carriage return that ends the burst decodes
-// those. The next frame on its own decodes normally.
+// 64 KiB of noise in one burst, written as the DLL drains it, so that many
+// drains end with more of it on the way. Then a good frame, which by the
+// rules is not the one decoded: the buffer keeps the first 20 characters
+// read since the last decode, here noise, and the carriage return that ends
+// the burst decodes those. The next frame on its own decodes normally.
 TEST(LineFaults, NoiseBurstThenFramesDecodeByTheRules) {
   LoadedDeliverable t(DeliverableNamed("thermcom2"));
   DriverModule& m = *t.module;
@@ -194,25 +192,26 @@ TEST(LineFaults, NoiseBurstThenFramesDecodeByTheRules) {
   const std::string burst = Noise(64 * 1024, 11) + Frame;
   std::atomic<bool> written{false};
   Instrument instrument([&](const std::atomic<bool>& stop) { written = Stream(t.line, burst, stop); });
-  // Until the drain that reads the burst's carriage return, T2 stays as
-  // decoded before; from that drain on it is the noise's.
+  // T2 stays as decoded before until the drain that reads the burst's
+  // carriage return, and from that drain on it is the noise's. Only the
+  // decode proves the burst has been read: the queue count can be 0 while
+  // part of it is still on its way.
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
   int calls = 0;
-  bool decoded = false;
-  while (!written || t.line.Queued() > 0) {
-    const Answer t2 = m.Call("ead", {Int(1)});
-    if (!decoded && t2 != DoubleAnswer(20.0)) {
-      // Only reading the last byte written can have decoded: the writer is
-      // done, or about to be, without any further drain.
-      decoded = true;
-      const auto deadline = Clock::now() + std::chrono::seconds(2);
-      while (!written && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      EXPECT_TRUE(written) << "decoded before the burst's carriage return, after " << calls << " calls";
-      EXPECT_EQ(t.line.Queued(), 0u) << "decoded before the burst's carriage return";
-    }
-    EXPECT_EQ(t2, DoubleAnswer(decoded ? 0.0 : 20.0)) << "call " << calls;
-    ASSERT_LT(++calls, 100000) << "the burst is not being drained";
+  Answer t2 = DoubleAnswer(20.0);
+  while (t2 == DoubleAnswer(20.0)) {
+    ASSERT_LT(Clock::now(), deadline) << "no decode within 60 s of the burst, after " << calls << " calls";
+    t2 = m.Call("ead", {Int(1)});
+    ++calls;
   }
+  EXPECT_EQ(t2, DoubleAnswer(0.0)) << "call " << calls << " decoded something else than the noise";
+  // The carriage return that decoded is the last byte written: the writer
+  // is done, or about to be, and nothing is left unread.
+  const auto writerDeadline = Clock::now() + std::chrono::seconds(10);
+  while (!written && Clock::now() < writerDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(written) << "decoded before the burst's carriage return was written, after " << calls << " calls";
   instrument.Join();
+  EXPECT_EQ(t.line.LeftUnread().size(), 0u) << "decoded before the burst's carriage return, after " << calls << " calls";
   const DeviceModel noiseDecoded = {{0.0, 0.0, 0.0, 0.0}, {"T1 \xB0" "C", "T2 \xB0" "C", "T1*10 \xB0" "C", "T2*10 \xB0" "C"}};
   ExpectThermometerAnswers(m, noiseDecoded, "after the burst and one frame");
 

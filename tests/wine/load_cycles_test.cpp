@@ -1,10 +1,13 @@
 // A host that loads and unloads a driver again and again: a thousand cycles
 // in one process, each load opening the port anew and reading a frame
 // through it, and nothing left behind by any of them: no Windows handle, no
-// descriptor in a Wine process, no resident memory.
+// descriptor in a Wine process, no committed or resident memory.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
+#include <utility>
 
 #include "expected_answers.h"
 #include "loopback_plug.h"
@@ -24,6 +27,23 @@ Census Take(const PtyLine& line, pid_t host) {
   return {line.OpenElsewhere(), OpenDescriptors(host), ResidentKiB(host)};
 }
 
+// Whether the host runs under a user-mode emulator (32-bit Wine where the
+// kernel runs no 32-bit code): its VmRSS then grows with the emulator's
+// translated code at each load, whatever the DLL does.
+bool Emulated(pid_t pid) {
+  char exe[512];
+  const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+  return n > 0 && std::string(exe, static_cast<size_t>(n)).find("qemu") != std::string::npos;
+}
+
+// "B,A" of a reply field as before and after.
+std::pair<long, long> BeforeAfter(const Reply& reply, const std::string& key) {
+  const std::string value = reply.Field(key);
+  const size_t comma = value.find(',');
+  if (comma == std::string::npos) return {-1, -1};
+  return {std::stol(value.substr(0, comma)), std::stol(value.substr(comma + 1))};
+}
+
 TEST(LoadCycles, AThousandLoadsEachReopenThePortAndLeaveNothingBehind) {
   const Deliverable& d = DeliverableNamed("thermcom2");
   auto host = StartHost();
@@ -41,7 +61,7 @@ TEST(LoadCycles, AThousandLoadsEachReopenThePortAndLeaveNothingBehind) {
   // Between cycles no DLL is loaded: the pty is open only for the host's
   // own handle, and a handle left open by any load would add to that.
   const Census before = Take(line, host->Pid());
-  const Reply reply = host->Command(cycles + "1000 " + frame, Milliseconds(120000));
+  const Reply reply = host->Command(cycles + "1000 " + frame, Milliseconds(600000));
   ASSERT_TRUE(reply.ok) << reply.line;
   const Census after = Take(line, host->Pid());
   RecordProperty("handles", reply.Field("handles"));
@@ -51,16 +71,19 @@ TEST(LoadCycles, AThousandLoadsEachReopenThePortAndLeaveNothingBehind) {
 
   EXPECT_EQ(reply.Decimal("read"), 1000) << "loads that did not read their frame through a reopened port: "
                                          << reply.line;
-  const std::string handles = reply.Field("handles");
-  const size_t comma = handles.find(',');
-  ASSERT_NE(comma, std::string::npos) << reply.line;
-  EXPECT_NE(handles.substr(0, comma), "-1") << "the host could not count its handles: " << reply.line;
-  EXPECT_EQ(handles.substr(comma + 1), handles.substr(0, comma)) << "Windows handles of the host, before,after";
+  const auto handles = BeforeAfter(reply, "handles");
+  EXPECT_NE(handles.first, -1) << "the host could not count its handles: " << reply.line;
+  EXPECT_EQ(handles.second, handles.first) << "Windows handles of the host: " << reply.line;
   EXPECT_EQ(after.portDescriptors, before.portDescriptors) << "descriptors of the pty in the Wine processes";
   EXPECT_EQ(after.hostDescriptors, before.hostDescriptors) << "descriptors of the host process";
   // One page lost per cycle would be 4000 KiB.
-  EXPECT_LT(after.residentKiB - before.residentKiB, 256)
-      << "VmRSS of the host went from " << before.residentKiB << " to " << after.residentKiB << " KiB";
+  const auto privateKiB = BeforeAfter(reply, "private");
+  RecordProperty("private_kib", reply.Field("private"));
+  EXPECT_LT(privateKiB.second - privateKiB.first, 256) << "committed private memory of the host, KiB: " << reply.line;
+  if (!Emulated(host->Pid())) {
+    EXPECT_LT(after.residentKiB - before.residentKiB, 256)
+        << "VmRSS of the host went from " << before.residentKiB << " to " << after.residentKiB << " KiB";
+  }
 }
 
 }  // namespace

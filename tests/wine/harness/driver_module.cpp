@@ -68,12 +68,6 @@ DriverModule::DriverModule(HostProcess& host, const std::string& file) : host_(h
   EXPECT_EQ(reply.Hex("mxcsr"), host_.Mxcsr()) << file << ": LoadLibrary changed the host's MXCSR";
 }
 
-uint64_t DriverModule::LoadAgain() {
-  const Reply reply = host_.Ok("load " + file_);
-  EXPECT_EQ(reply.Hex("cw"), host_.ControlWord()) << file_ << ": LoadLibrary changed the host's x87 control word";
-  return reply.Hex("module");
-}
-
 void DriverModule::Free() {
   const Reply reply = host_.Ok("free " + Hex(handle_));
   EXPECT_EQ(reply.Hex("cw"), host_.ControlWord()) << file_ << ": FreeLibrary changed the host's x87 control word";

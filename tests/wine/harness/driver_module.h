@@ -24,10 +24,7 @@ class DriverModule {
   // load fails; a changed control word after it is a test failure.
   DriverModule(HostProcess& host, const std::string& file);
 
-  // Loads the same file once more (LoadLibraryA again) and gives the handle
-  // that came back.
-  uint64_t LoadAgain();
-  // FreeLibrary once; the test decides how many.
+  // FreeLibrary.
   void Free();
 
   const std::string& File() const { return file_; }

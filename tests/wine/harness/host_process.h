@@ -41,8 +41,10 @@ class HostProcess {
   ~HostProcess();
 
   // Sends one command and returns its answer. Throws when the host does not
-  // answer in time, has ended, or reports a fault.
-  Reply Command(const std::string& command, Milliseconds timeout = Milliseconds(10000));
+  // answer in time, has ended, or reports a fault. The default only catches
+  // a hang: a call takes milliseconds, the longest (a caught read) about a
+  // second, and 32-bit Wine may run emulated on a loaded machine.
+  Reply Command(const std::string& command, Milliseconds timeout = Milliseconds(30000));
   // The same, and throws unless the answer is "ok".
   Reply Ok(const std::string& command);
 

@@ -65,9 +65,39 @@ void PtyLine::Write(const std::string& bytes) {
   }
 }
 
+size_t PtyLine::WriteSome(const char* bytes, size_t count) {
+  const ssize_t n = write(master_, bytes, count);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  if (n < 0) throw std::runtime_error("writing to the pty master of " + device_ + ": " + std::strerror(errno));
+  return static_cast<size_t>(n);
+}
+
+void PtyLine::WaitRoom(int timeoutMs) {
+  pollfd p = {master_, POLLOUT, 0};
+  poll(&p, 1, timeoutMs);
+}
+
+std::string PtyLine::LeftUnread() {
+  Write("\r");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string unread;
+  for (;;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error(device_ + ": the carriage return written behind what was unread did not come, after " +
+                               std::to_string(unread.size()) + " bytes");
+    }
+    pollfd p = {slave_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char c;
+    if (read(slave_, &c, 1) != 1) continue;
+    if (c == '\r') return unread;
+    unread += c;
+  }
+}
+
 void PtyLine::WaitQueued(size_t count) {
   // The pty hands bytes over to the slave's queue asynchronously.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (Queued() < count) {
     if (std::chrono::steady_clock::now() > deadline) {
       throw std::runtime_error(device_ + ": expected " + std::to_string(count) + " bytes queued, got " +

@@ -29,11 +29,24 @@ class PtyLine {
   // waiting for them to be queued: more than the slave's queue holds can
   // be written while the DLL drains it.
   void Write(const std::string& bytes);
+  // Writes as much of bytes as the pty takes now, without waiting; gives
+  // how many it took (0 when the slave's buffers are full).
+  size_t WriteSome(const char* bytes, size_t count);
+  // Waits up to timeoutMs until the pty takes more bytes.
+  void WaitRoom(int timeoutMs);
   // Returns once count bytes wait in the slave's queue; throws after a few
   // seconds.
   void WaitQueued(size_t count);
-  // Bytes waiting in the slave's input queue, unread by anyone.
+  // Bytes waiting in the slave's input queue, unread by anyone. Bytes just
+  // written may still be on their way there: a count below what was
+  // written proves nothing, one that reaches it proves they arrived.
   size_t Queued() const;
+  // What was written and is still unread, up to the first carriage return:
+  // writes a carriage return behind it and reads the slave up to the first
+  // one, which, bytes being delivered in order, proves everything before it
+  // has arrived. Only while the DLL side does not read. Throws when no
+  // carriage return comes within a few seconds.
+  std::string LeftUnread();
   // Whatever the DLL side wrote to the line since the last look.
   std::string TakeWrittenByHost();
   // Waits up to timeoutMs for something written by the DLL side; false when

@@ -6,13 +6,14 @@
 //       end looped back (the driving program echoes it) it comes back into
 //       the input queue that a loaded DLL drains. Wine does not make serial
 //       opens exclusive, so the DLL's own open of the port succeeds beside it.
-//   cycles NAME COUNT [FRAME]       -> ok cycles=N read=K handles=B,A
+//   cycles NAME COUNT [FRAME]       -> ok cycles=N read=K handles=B,A private=B,A
 //       COUNT times: LoadLibraryA NAME, then FreeLibrary. With FRAME each
 //       loaded DLL must also read the line: FRAME with its characters 12 to
 //       15 replaced by the cycle number (4 digits) is written on the port and
 //       waited for, and ead(0) must answer that number; read counts the
 //       cycles where it did. handles: the process's handle count before and
-//       after the loop (-1 where it cannot be had).
+//       after the loop (-1 where it cannot be had); private: the process's
+//       committed private memory in KiB, before and after.
 //   call-for MODULE MS              -> ok calls=N longest=NS
 //       calls ead(0) back to back for MS milliseconds, so that whatever
 //       happens on the line meanwhile finds a call in progress; longest is
@@ -60,7 +61,7 @@ typedef double (*EadFunction)(int32_t);
 
 constexpr size_t MaxFrame = 64;
 constexpr size_t MaxPairs = 200000;
-constexpr DWORD LoopbackWaitMs = 2000;
+constexpr DWORD LoopbackWaitMs = 10000;  // the loopback is a thread of the driving program, on a busy machine
 // The digits that cycles replaces: positions 12 to 15, the value field of
 // both instruments' frames.
 constexpr size_t CycleDigitsAt = 11;
@@ -104,6 +105,21 @@ long OwnHandles() {
   long count = 0;
   for (ULONG i = 0; i < table->count; ++i) count += table->entries[i].ownerPid == self;
   return count;
+}
+
+// Committed private memory of the process in KiB, as Windows counts it:
+// what a leak of the DLL or its runtime grows, and nothing of an emulator
+// that the host may run under.
+unsigned long PrivateKiB() {
+  uint64_t total = 0;
+  MEMORY_BASIC_INFORMATION info;
+  for (uintptr_t at = 0; VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info) == sizeof info;) {
+    if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+    const uintptr_t next = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+    if (next <= at) break;
+    at = next;
+  }
+  return static_cast<unsigned long>(total / 1024);
 }
 
 bool ParseCount(const char* text, uint32_t* value) {
@@ -252,6 +268,7 @@ void Cycles(char** args, size_t count) {
   if (reading && Port == INVALID_HANDLE_VALUE) return Answer("error cycles with a frame needs a port");
   if (GetModuleHandleA(args[1]) != nullptr) return Answer("error %s is loaded already", args[1]);
   const long handlesBefore = OwnHandles();
+  const unsigned long privateBefore = PrivateKiB();
   uint32_t read = 0;
   for (uint32_t i = 0; i < cycles; ++i) {
     HMODULE module = LoadLibraryA(args[1]);
@@ -266,7 +283,8 @@ void Cycles(char** args, size_t count) {
     }
     if (!FreeLibrary(module)) return Answer("error cycle %u: free failed code=%lu", i, GetLastError());
   }
-  Answer("ok cycles=%u read=%u handles=%ld,%ld", cycles, read, handlesBefore, OwnHandles());
+  Answer("ok cycles=%u read=%u handles=%ld,%ld private=%lu,%lu", cycles, read, handlesBefore, OwnHandles(),
+         privateBefore, PrivateKiB());
 }
 
 bool TimedArguments(char** args, size_t count, size_t wanted, EadFunction* ead, uint32_t* pairs) {

@@ -20,6 +20,7 @@
 //   store HEX                     -> ok address=A           bytes kept for the host's life
 //   version FILE                  -> see host_version.h
 //   quit
+// Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -34,6 +35,7 @@
 #include <cstring>
 
 #include "call_registers.h"
+#include "held_read.h"
 #include "host_loops.h"
 #include "host_answer.h"
 #include "host_version.h"
@@ -301,7 +303,9 @@ int main() {
     else if (std::strcmp(command, "read") == 0) Read(args, count);
     else if (std::strcmp(command, "store") == 0) Store(args, count);
     else if (std::strcmp(command, "version") == 0) Version(args, count);
-    else if (!RunLoopCommand(args, count)) Answer("error unknown command %s", command);
+    else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count)) {
+      Answer("error unknown command %s", command);
+    }
   }
   return 0;
 }

@@ -1,0 +1,125 @@
+// Two deliverables on one port in one process, natively, where the open of
+// a port is exclusive (Wine does not refuse a second open of a serial port,
+// so this cannot be shown on the DLLs). The first holds the port and keeps
+// reading; the second runs without port and does not take it up once the
+// first lets go. Both are built from the driver's code like any deliverable
+// (SHARED_PORT_FIRST and SHARED_PORT_SECOND), with a port name that is a
+// path relative to the working folder.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Ead = double (*)(int32_t);
+
+// A loaded deliverable: dlopen with its own copy of the driver's state.
+struct Loaded {
+  void* library = nullptr;
+  Ead ead = nullptr;
+  explicit Loaded(const char* path) {
+    library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr) ead = reinterpret_cast<Ead>(dlsym(library, "ead"));
+  }
+  ~Loaded() { Unload(); }
+  void Unload() {
+    if (library != nullptr) dlclose(library);
+    library = nullptr;
+  }
+};
+
+class SharedPort : public ::testing::Test {
+ protected:
+  int master = -1;
+  int slave = -1;  // held open so that what is written stays queued
+  std::string slavePath;
+  std::string folder;
+  std::string previousFolder;
+
+  void SetUp() override {
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    slavePath = name;
+    char temporary[] = "/tmp/shared-port-XXXXXX";
+    ASSERT_NE(mkdtemp(temporary), nullptr);
+    folder = temporary;
+    char* current = getcwd(nullptr, 0);
+    previousFolder = current;
+    std::free(current);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_EQ(symlink(slavePath.c_str(), "port-under-test"), 0);
+  }
+  void TearDown() override {
+    unlink((folder + "/port-under-test").c_str());
+    if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
+    rmdir(folder.c_str());
+    close(slave);
+    close(master);
+  }
+
+  // Writes bytes as the instrument and waits until all of them are queued.
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Queued() < static_cast<int>(bytes.size())) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pty did not queue " << bytes.size() << " bytes";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  int Queued() const {
+    int count = -1;
+    return ioctl(slave, FIONREAD, &count) == 0 ? count : -1;
+  }
+  // Descriptors of this process open on the pty's slave, the test's own
+  // included.
+  int Descriptors() const {
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) return -1;
+    while (dirent* fd = readdir(fds)) {
+      char target[256];
+      const std::string link = std::string("/proc/self/fd/") + fd->d_name;
+      const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+      if (n > 0 && slavePath == std::string(target, static_cast<size_t>(n))) ++count;
+    }
+    closedir(fds);
+    return count;
+  }
+};
+
+TEST_F(SharedPort, TheSecondRunsWithoutPortTheFirstKeepsReadingAndTheSecondNeverTakesItUp) {
+  Loaded first(SHARED_PORT_FIRST);
+  ASSERT_NE(first.ead, nullptr) << dlerror();
+  ASSERT_EQ(Descriptors(), 2) << "the first deliverable did not open the port";
+  Loaded second(SHARED_PORT_SECOND);
+  ASSERT_NE(second.ead, nullptr) << dlerror();
+  EXPECT_EQ(Descriptors(), 2) << "the second deliverable holds the port as well";
+
+  const std::string frame = "x00000000200030\r";  // T1 30, T2 20
+  Send(frame);
+  EXPECT_EQ(second.ead(0), 0.0) << "the second deliverable read the held port";
+  EXPECT_EQ(Queued(), static_cast<int>(frame.size())) << "the second deliverable took bytes from the held port";
+  EXPECT_EQ(first.ead(0), 30.0) << "the first deliverable stopped reading";
+  EXPECT_EQ(first.ead(1), 20.0);
+  EXPECT_EQ(Queued(), 0);
+
+  first.Unload();
+  EXPECT_EQ(Descriptors(), 1) << "the port stayed open after the first deliverable was unloaded";
+  Send(frame);
+  EXPECT_EQ(second.ead(0), 0.0) << "the second deliverable read the port after the first let it go";
+  EXPECT_EQ(Queued(), static_cast<int>(frame.size()));
+  EXPECT_EQ(Descriptors(), 1) << "the second deliverable opened the port after the first let it go";
+}
+
+}  // namespace
