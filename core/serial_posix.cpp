@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "serial_platform.h"
+#include "serial_posix.h"
 #include "ucommw32.h"
 
 namespace {
@@ -55,20 +57,26 @@ void ApplyLineSettings(int fd) {
 
 }  // namespace
 
-intptr_t PlatformOpen(const char* name, const char* /*settings*/, uint16_t /*timeoutMs*/) {
-  char path[96];
-  if (!DevicePath(name, path, sizeof path)) return NoHandle;
+int OpenSerialDevice(const char* path) {
   const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return NoHandle;
+  if (fd < 0) return -errno;
   // flock holds against every other open of the device, root's included;
   // TIOCEXCL adds the terminal's own exclusive mode for programs without it.
-  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  const int refusal = !isatty(fd) ? ENOTTY : flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+  if (refusal != 0) {
     close(fd);
-    return NoHandle;
+    return -refusal;
   }
   ioctl(fd, TIOCEXCL);
   ApplyLineSettings(fd);
   return fd;
+}
+
+intptr_t PlatformOpen(const char* name, const char* /*settings*/, uint16_t /*timeoutMs*/) {
+  char path[96];
+  if (!DevicePath(name, path, sizeof path)) return NoHandle;
+  const int fd = OpenSerialDevice(path);
+  return fd < 0 ? NoHandle : fd;
 }
 
 bool PlatformInputQueue(intptr_t handle, uint32_t* count) {

@@ -50,10 +50,11 @@ wine_ports_point() {
   wineserver -p10 >>"$log" 2>&1 || true
 }
 
-# wine_ports_wait_links PORTS_DIR: waits (5 s at most) for both links.
+# wine_ports_wait_links PORTS_DIR: waits for both links, 60 s at most: a
+# loaded machine may take long to start a simulator, a healthy one never.
 wine_ports_wait_links() {
   local i
-  for i in $(seq 50); do
+  for i in $(seq 600); do
     [ -L "$1/com1" ] && [ -L "$1/com2" ] && return 0
     sleep 0.1
   done

@@ -21,74 +21,18 @@
 #include <vector>
 
 #include "frame_encoding.h"
+#include "project_version.h"
+#include "tool_process.h"
 
 namespace {
 
 namespace fe = frame_encoding;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/tool_tests.XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Runs program with args, standard output and error to files.
-Result RunCommand(const std::string& program, const std::vector<std::string>& args) {
-  TempDir dir;
-  const std::string outPath = dir / "out", errPath = dir / "err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Result r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
-  return r;
-}
-
-std::string Describe(const std::vector<std::string>& args) {
-  std::string text;
-  for (const std::string& a : args) text += " '" + a + "'";
-  return text;
-}
-
-bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
-
-// Reads from fd until `frames` carriage returns have arrived or 5 s passed.
+// Reads from fd until `frames` carriage returns have arrived, or for
+// GenerousSeconds at most.
 std::string ReadFrames(int fd, int frames) {
   std::string bytes;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<long>(GenerousSeconds));
   while (std::count(bytes.begin(), bytes.end(), '\r') < frames && std::chrono::steady_clock::now() < end) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) == 1 && (p.revents & POLLIN)) {
@@ -100,44 +44,11 @@ std::string ReadFrames(int fd, int frames) {
   return bytes;
 }
 
-// A simulator started in the background, its standard output on a pipe.
-struct Simulator {
-  pid_t pid = -1;
-  int out = -1;
-  explicit Simulator(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      dup2(pipeFds[1], 1);
-      close(pipeFds[0]);
-      std::vector<char*> argv{const_cast<char*>(INSTRUMENT_SIM)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(INSTRUMENT_SIM, argv.data());
-      _exit(127);
-    }
-    close(pipeFds[1]);
-    out = pipeFds[0];
-  }
-  // The first line it prints: the path of the end to connect.
-  std::string ConnectPath() {
-    std::string line;
-    char c;
-    while (read(out, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  int Stop(int signal) {
-    kill(pid, signal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  ~Simulator() {
-    if (pid > 0) Stop(SIGKILL);
-    if (out >= 0) close(out);
-  }
+// A simulator in the background; the first line it prints is the path of
+// the end to connect.
+struct Simulator : Background {
+  explicit Simulator(const std::vector<std::string>& args) : Background(INSTRUMENT_SIM, args) {}
+  std::string ConnectPath() { return ReadLine(); }
 };
 
 void MakeRaw(int fd) {
@@ -147,12 +58,17 @@ void MakeRaw(int fd) {
   tcsetattr(fd, TCSANOW, &t);
 }
 
-TEST(CommandLine, HelpPrintsUsage) {
+TEST(CommandLine, HelpPrintsUsageAndVersionTheProjectVersion) {
   for (const std::string& program : {std::string(INSTRUMENT_SIM), std::string(PROBE)}) {
     const Result r = RunCommand(program, {"--help"});
     EXPECT_EQ(r.exitCode, 0) << program;
     EXPECT_NE(r.out.find("usage: "), std::string::npos) << program << " printed: " << r.out;
     EXPECT_EQ(r.err, "");
+    const Result v = RunCommand(program, {"--version"});
+    const std::string name = program.substr(program.rfind('/') + 1);
+    EXPECT_EQ(v.exitCode, 0) << program;
+    EXPECT_EQ(v.out, name + " " + PROJECT_VERSION_TEXT + "\n");
+    EXPECT_EQ(v.err, "");
   }
 }
 
@@ -174,6 +90,8 @@ TEST(CommandLine, BadArgumentsExitNonZeroWithOneLine) {
       {INSTRUMENT_SIM, {"lightmeter", "--count"}},
       {INSTRUMENT_SIM, {"lightmeter", "--bogus"}},
       {INSTRUMENT_SIM, {"lightmeter", "--device", "/nonexistent/tty"}},
+      {INSTRUMENT_SIM, {"replay"}},
+      {INSTRUMENT_SIM, {"replay", "rec.txt", "--rate", "2"}},
       {PROBE, {}},
       {PROBE, {"peek", "x.so"}},
       {PROBE, {"info"}},
@@ -181,6 +99,11 @@ TEST(CommandLine, BadArgumentsExitNonZeroWithOneLine) {
       {PROBE, {"watch", "x.so", "--interval", "0"}},
       {PROBE, {"watch", "x.so", "--count", "-1"}},
       {PROBE, {"watch", "x.so", "--bogus"}},
+      {PROBE, {"line"}},
+      {PROBE, {"line", "/dev/ttyS0", "/dev/ttyS1"}},
+      {PROBE, {"line", "/dev/ttyS0", "--seconds", "0"}},
+      {PROBE, {"line", "/dev/ttyS0", "--wait", "1"}},
+      {PROBE, {"watch", "x.so", "--record", "rec.txt"}},
   };
   for (const Case& c : cases) {
     const Result r = RunCommand(c.program, c.args);

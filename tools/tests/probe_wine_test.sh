@@ -2,7 +2,8 @@
 # The Windows probe on the real DLLs under Wine: its errors, the texts of
 # the three deliverables in UTF-8, and readings that travel from the
 # simulator through pseudo-terminals behind COM1 and COM2, bursty
-# frames included.
+# frames included; and probe line on both ports, with a recording that the
+# simulator plays back.
 # usage: probe_wine_test.sh WIN32_BUILD_DIR INSTRUMENT_SIM WORK_DIR
 set -euo pipefail
 
@@ -62,6 +63,10 @@ expect_run "DLL without the interface" 1 "$empty" \
   "probe: $system_dll: not a driver of this interface: 58 of the 58 exports missing: ea, nea, ead, " \
   -- wine "$probe" info "$system_dll"
 expect_run "bad argument" 2 "$empty" "probe: unknown command 'peek'" -- wine "$probe" peek x.dll
+# Ports that do not exist, by name and from COM10 on by device path. (Wine
+# does not refuse a second open of a port, so "in use" shows natively only.)
+expect_run "line on a missing port" 1 "$empty" "probe: COM9: no such port (" -- wine "$probe" line COM9 --seconds 60
+expect_run "line on a missing COM12" 1 "$empty" "probe: COM12: no such port (" -- wine "$probe" line COM12 --seconds 60
 
 # The instruments: constant readings, so that what arrives can be compared.
 "$sim" thermometer --link "$ports/com2" --rate 10 --t1 const:-12.3 --t2 const:98.6 --t2-unit F \
@@ -71,6 +76,30 @@ sims+=($!)
   >"$work/sim-lightmeter.log" 2>&1 &
 sims+=($!)
 wine_ports_wait_links "$ports" || fail "the simulators made no links"
+
+# probe line: every frame with both decoders' readings. Each run opens the
+# port anew and may find the tail of a frame first: the first frame line is
+# left out.
+line_frames() { sed -n 's/^ *[0-9]*\.[0-9]\{3\}  \(".*\)$/\1/p' "$1" | tail -n +2; }
+thermometer_line='"412011109860123\r"  thermometer frame; thermometer: T1 -12.3 °C, T2 +98.6 °F; light meter: 123 lux'
+light_line='"400160000001234\r"  light-meter frame; thermometer: T1 +1234 °C, T2 +0 °C; light meter: 1234 Ft-cd'
+for port in COM2 COM1; do
+  expected="$thermometer_line"
+  [ "$port" = COM1 ] && expected="$light_line"
+  wine "$probe" line "$port" --count 4 --seconds 60 --record "$work/line-$port.rec" >"$work/line-$port" 2>"$work/err" ||
+    fail "line $port: $(cat "$work/err")"
+  [ "$(head -n 1 "$work/line-$port")" = "reading $port at 9600 bits/s 8N1, receive only (Ctrl-C ends)" ] ||
+    fail "line $port: first line: $(head -n 1 "$work/line-$port")"
+  frames=$(line_frames "$work/line-$port" | grep -cxF "$expected" || true)
+  others=$(line_frames "$work/line-$port" | grep -cvxF "$expected" || true)
+  [ "$frames" -ge 3 ] && [ "$others" = 0 ] || { fail "line $port: expected lines '$expected', got:"; cat "$work/line-$port"; }
+  grep -qE '^[0-9]+ frames in [0-9.]+ s: [0-9.]+ frames/s; 0 fit neither frame layout$' "$work/line-$port" ||
+    fail "line $port: no summary in: $(tail -n 1 "$work/line-$port")"
+done
+# Windows takes COM1.rec for the port COM1: the probe writes no recording
+# there, or anywhere but to a file.
+expect_run "recording into a port" 2 "$empty" "probe: cannot write COM1.rec: not a file on disk" \
+  -- wine "$probe" line COM1 --seconds 60 --record COM1.rec
 
 cat >"$work/expected-info" <<TEXT
 driver:        $drivers/thermcom2.dll
@@ -88,7 +117,7 @@ analog inputs:
    0  "(Ft-cd)"         1234
 TEXT
 expect_run "info thermcom2 luxcom1" 0 "$work/expected-info" "" \
-  -- wine "$probe" info "$drivers/thermcom2.dll" "$drivers/luxcom1.dll" --wait 5
+  -- wine "$probe" info "$drivers/thermcom2.dll" "$drivers/luxcom1.dll" --wait 60
 
 # luxcom2 shares COM2 with the thermometer: only its texts are compared.
 wine "$probe" info "$drivers/luxcom2.dll" --wait 0 >"$work/out" 2>"$work/err" || fail "info luxcom2: $(cat "$work/err")"
@@ -102,15 +131,33 @@ done
 # frame it finds at the start of a line like any frame; so the thermometer
 # sends whole frames here (split frames are covered by the Wine tests), and
 # the first row is left out all the same.
-wine "$probe" watch "$drivers/thermcom2.dll" "$drivers/luxcom1.dll" --csv --count 6 --interval 0.3 --wait 5 \
+wine "$probe" watch "$drivers/thermcom2.dll" "$drivers/luxcom1.dll" --csv --count 6 --interval 0.3 --wait 60 \
   --output "$work/readings.csv" >"$work/out" 2>"$work/err" || fail "watch: $(cat "$work/err")"
 header="timestamp,thermcom2.dll:T1 °C,thermcom2.dll:T2 °F,thermcom2.dll:T1*10 °C,thermcom2.dll:T2*10 °F,luxcom1.dll:(Ft-cd)"
 [ "$(head -n 1 "$work/readings.csv")" = "$header" ] || fail "CSV header: $(head -n 1 "$work/readings.csv")"
 rows=$(tail -n +3 "$work/readings.csv" | grep -cE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]{12}Z,-12\.3,98\.6,-123,986,1234$' || true)
 [ "$rows" = 5 ] || { fail "CSV rows:"; cat "$work/readings.csv"; }
 
+# The recording of COM2, played back natively through COM2 and recorded
+# again by probe.exe: the same bytes in the same order, up to the last whole
+# frame the first recording holds.
+recorded_bytes() { sed -n '3,$s/^[0-9.]* "\(.*\)"$/\1/p' "$1" | tr -d '\n'; }
+upto_frame() { awk -v n="$2" 'BEGIN { RS = "\\\\r"; ORS = "\\r" } NR <= n { print }' <<<"$1"; }
+first=$(recorded_bytes "$work/line-COM2.rec")
+frames=$(grep -o '\\r' <<<"$first" | wc -l)
+tail -n 1 "$work/line-COM2.rec" | grep -qE '^end [0-9]+ reads [0-9]+ bytes$' || fail "line-COM2.rec has no end line"
+kill "${sims[0]}"; wait "${sims[0]}" 2>/dev/null || true
+"$sim" replay "$work/line-COM2.rec" --link "$ports/com2" >"$work/sim-replay.log" 2>&1 &
+sims+=($!)
+wine_ports_wait_links "$ports" || fail "the replay made no link"
+wine "$probe" line COM2 --count "$frames" --seconds 120 --record "$work/again-COM2.rec" >"$work/out" 2>"$work/err" ||
+  fail "line COM2 on the replay: $(cat "$work/err")"
+again=$(recorded_bytes "$work/again-COM2.rec")
+[ "$frames" -ge 4 ] && [ "$(upto_frame "$again" "$frames")" = "$(upto_frame "$first" "$frames")" ] ||
+  fail "replayed through COM2, $frames frames: recorded '$first', then '$again'"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
 fi
-echo "probe under Wine: errors, texts and readings as expected"
+echo "probe under Wine: errors, texts, readings, probe line and a replayed recording as expected"

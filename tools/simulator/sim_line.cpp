@@ -49,6 +49,10 @@ bool OpenSimLine(const std::string& device, SimLine* line, std::string* error) {
       return false;
     }
     opened.connectPath = slave;
+    // A master tells that its slave has gone (POLLHUP) only once a slave has
+    // been open: open it once, so that no reader is seen until one comes.
+    const int once = open(slave, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (once >= 0) close(once);
   } else {
     opened.fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (opened.fd < 0) {

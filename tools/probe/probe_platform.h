@@ -2,9 +2,13 @@
 // What the probe needs from the system: loading a library, time, Ctrl-C and
 // writing UTF-8 so that it reaches the terminal unchanged. One file per
 // platform implements it (probe_platform_win32.cpp, probe_platform_posix.cpp).
+#include <cstdio>
 #include <string>
 
 bool FileExists(const std::string& path);
+// Whether an open file is an ordinary file on disk. On Windows a name such
+// as COM2.rec opens the port COM2 itself.
+bool IsDiskFile(std::FILE* file);
 // Loads the library at path; null with the system's reason in *error.
 void* OpenLibrary(const std::string& path, std::string* error);
 void* FindSymbol(void* library, const char* name);

@@ -1,6 +1,6 @@
-// The light meter's frame: positions 4-5 the unit code ("16" foot-candles,
-// anything else lux), 12-15 the reading. One channel, 0, named after the
-// unit; other indexes answer at once and leave the line alone.
+// The light meter bound to the core: its frames go to its decoder. One
+// channel, 0, named after the unit; other indexes answer at once and leave
+// the line alone.
 #include "lightmeter.h"
 
 #include <cstdint>
@@ -9,23 +9,13 @@
 #include "frame_reception.h"
 #include "rounding.h"
 
-double Illuminance = 0.0;
-const char* UnitLabel = "";
-
 namespace {
-
-const char Lux[] = "(lux)";
-const char FootCandles[] = "(Ft-cd)";
 
 char NeaText[21];  // 20 characters and the NUL
 
 }  // namespace
 
-void DecodeFrame(const unsigned char* text, size_t length) {
-  const bool footCandles = CharAt(text, length, 4) == '1' && CharAt(text, length, 5) == '6';
-  UnitLabel = footCandles ? FootCandles : Lux;
-  Illuminance = FieldValue(TakeField(text, length, 12, 4));
-}
+void DecodeFrame(const unsigned char* text, size_t length) { DecodeLightMeterFrame(text, length); }
 
 int32_t DeviceEa(int32_t n) {
   if (n != 0) return NoChannel;

@@ -1,6 +1,8 @@
 // instrument_sim: plays a TM906 thermometer or an LX105 light meter on a
-// serial line, sending frames on its own at the instrument's pace.
+// serial line, sending frames on its own at the instrument's pace; or plays
+// back a recording made by `probe line --record`.
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "escaped_bytes.h"
 #include "frame_encoding.h"
 #include "frame_stream.h"
+#include "line_recording.h"
+#include "project_version.h"
 #include "sim_line.h"
 #include "waveform.h"
 
@@ -24,6 +29,8 @@ namespace fe = frame_encoding;
 
 const char Usage[] =
     "usage: instrument_sim thermometer|lightmeter [options]\n"
+    "       instrument_sim replay FILE [--device PATH] [--link PATH] [--verbose]\n"
+    "       instrument_sim --version\n"
     "\n"
     "Sends the instrument's frames (15 characters and a carriage return) on its own\n"
     "at a steady pace. Without --device it creates a pseudo-terminal and prints the\n"
@@ -58,7 +65,12 @@ const char Usage[] =
     "                       default a third of the frame period)\n"
     "  --noise N            random bytes before the frame (--noise-bytes K, default 3)\n"
     "  --no-cr N            leave out the frame's carriage return\n"
-    "  --burst N            send several frames in one write (--burst-frames K, default 3)\n";
+    "  --burst N            send several frames in one write (--burst-frames K, default 3)\n"
+    "\n"
+    "replay: sends the reads of a recording (probe line --record FILE) with the\n"
+    "pauses between them as recorded, once a reader has opened the line; then\n"
+    "waits for the reader to close it. The whole file is checked first: a file\n"
+    "that is not a recording, or a truncated one, sends nothing (exit status 1).\n";
 
 volatile sig_atomic_t StopRequested = 0;
 void RequestStop(int) { StopRequested = 1; }
@@ -79,6 +91,7 @@ bool ParseLong(const std::string& text, long low, long high, long* value) {
 
 struct Options {
   bool thermometer = true;
+  std::string replay;  // a recording to play back instead of an instrument
   std::string device;
   std::string link;
   double rate = 2.0;
@@ -120,17 +133,27 @@ Options ParseOptions(int argc, char** argv) {
       std::fputs(Usage, stdout);
       std::exit(0);
     }
+    if (a == "--version") {
+      std::printf("instrument_sim %s\n", PROJECT_VERSION_TEXT);
+      std::exit(0);
+    }
   }
-  if (args.empty()) Fail("missing the instrument: thermometer or lightmeter (see --help)");
+  if (args.empty()) Fail("missing the instrument: thermometer or lightmeter, or replay (see --help)");
+  size_t first = 1;
   if (args[0] == "thermometer") {
     o.thermometer = true;
   } else if (args[0] == "lightmeter") {
     o.thermometer = false;
+  } else if (args[0] == "replay") {
+    if (args.size() < 2 || args[1].rfind("--", 0) == 0) Fail("replay: missing the recording file (see --help)");
+    o.replay = args[1];
+    first = 2;
   } else {
-    Fail("unknown instrument '" + args[0] + "': expected thermometer or lightmeter");
+    Fail("unknown instrument '" + args[0] + "': expected thermometer, lightmeter or replay");
   }
+  const bool replay = !o.replay.empty();
 
-  for (size_t i = 1; i < args.size(); ++i) {
+  for (size_t i = first; i < args.size(); ++i) {
     std::string name = args[i];
     std::string value;
     bool hasValue = false;
@@ -159,8 +182,9 @@ Options ParseOptions(int argc, char** argv) {
     };
     const bool forThermometer = name.rfind("--t1", 0) == 0 || name.rfind("--t2", 0) == 0;
     const bool forLightMeter = name == "--lux" || name == "--unit";
-    if ((forThermometer && !o.thermometer) || (forLightMeter && o.thermometer)) {
-      Fail(name + " does not apply to the " + args[0]);
+    const bool forReplay = name == "--device" || name == "--link" || name == "--verbose";
+    if (replay ? !forReplay : (forThermometer && !o.thermometer) || (forLightMeter && o.thermometer)) {
+      Fail(name + " does not apply to " + (replay ? std::string("replay") : "the " + args[0]));
     }
 
     if (name == "--device") {
@@ -261,22 +285,6 @@ struct Instrument {
   }
 };
 
-std::string Printable(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    char escaped[8];
-    if (c == '\r') {
-      text += "\\r";
-    } else if (c >= 32 && c < 127 && c != '\\') {
-      text += static_cast<char>(c);
-    } else {
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      text += escaped;
-    }
-  }
-  return text;
-}
-
 double Seconds(const timespec& t) { return t.tv_sec + t.tv_nsec / 1e9; }
 
 timespec After(timespec t, double seconds) {
@@ -321,29 +329,8 @@ void RemoveLink(const std::string& path, const std::string& target) {
   if (target == buffer) unlink(path.c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
-
-  struct sigaction stop {};
-  stop.sa_handler = RequestStop;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGINT, &stop, nullptr);
-  sigaction(SIGTERM, &stop, nullptr);
-  sigaction(SIGHUP, &stop, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  SimLine line;
-  std::string error;
-  if (!OpenSimLine(options.device, &line, &error)) Fail(error);
-  if (!options.link.empty() && !PointLink(options.link, line.connectPath)) {
-    CloseSimLine(&line);
-    Fail("cannot make the link " + options.link + ": " + std::strerror(errno));
-  }
-  std::printf("%s\n", line.connectPath.c_str());
-  std::fflush(stdout);
-
+// The instrument's frames at its pace, until the count or a stop.
+void PlayInstrument(const Options& options, const SimLine& line) {
   Instrument instrument{options, std::mt19937(static_cast<uint32_t>(options.seed))};
   FrameStream stream;
   stream.faults = options.faults;
@@ -371,9 +358,105 @@ int main(int argc, char** argv) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         std::fprintf(stderr, "%8.3f %s \"%s\"\n", Seconds(now) - Seconds(start),
-                     sent ? "sent" : listening ? "lost" : "no reader", Printable(write.bytes).c_str());
+                     sent ? "sent" : listening ? "lost" : "no reader", EscapeBytes(write.bytes).c_str());
       }
     }
+  }
+}
+
+// The whole recording, or false with the reason: nothing is sent from a
+// file that is not entirely a recording.
+bool LoadRecording(const std::string& path, std::vector<RecordedRead>* reads, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  const bool readAll = std::ferror(file) == 0;
+  std::fclose(file);
+  if (!readAll) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  if (!ParseRecording(text, reads, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+// Waits until a reader has the line; false on a stop.
+bool AwaitReader(const SimLine& line) {
+  while (!StopRequested) {
+    if (ReaderPresent(line)) return true;
+    timespec pause{0, 10000000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+// The recorded reads with the pauses between them, from the first on, once a
+// reader is there; then holds the line until the reader leaves, since
+// closing a pseudo-terminal would take from the reader what it has not read.
+void PlayRecording(const std::vector<RecordedRead>& reads, const SimLine& line, bool verbose) {
+  if (!AwaitReader(line)) return;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  size_t bytes = 0;
+  for (const RecordedRead& read : reads) {
+    if (!SleepUntil(After(start, read.seconds - reads.front().seconds))) return;
+    const bool sent = WriteLine(line, read.bytes);
+    bytes += sent ? read.bytes.size() : 0;
+    if (verbose) {
+      std::fprintf(stderr, "%8.3f %s \"%s\"\n", read.seconds, sent ? "sent" : "lost", EscapeBytes(read.bytes).c_str());
+    }
+  }
+  std::fprintf(stderr, "instrument_sim: replayed %zu reads, %zu bytes\n", reads.size(), bytes);
+  if (!line.pseudoTerminal) {
+    tcdrain(line.fd);
+    return;
+  }
+  while (!StopRequested && ReaderPresent(line)) {
+    timespec pause{0, 20000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  std::vector<RecordedRead> recording;
+  std::string error;
+  if (!options.replay.empty() && !LoadRecording(options.replay, &recording, &error)) {
+    std::fprintf(stderr, "instrument_sim: %s; nothing sent\n", error.c_str());
+    return 1;
+  }
+
+  struct sigaction stop {};
+  stop.sa_handler = RequestStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGHUP, &stop, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  SimLine line;
+  if (!OpenSimLine(options.device, &line, &error)) Fail(error);
+  if (!options.link.empty() && !PointLink(options.link, line.connectPath)) {
+    CloseSimLine(&line);
+    Fail("cannot make the link " + options.link + ": " + std::strerror(errno));
+  }
+  std::printf("%s\n", line.connectPath.c_str());
+  std::fflush(stdout);
+
+  if (options.replay.empty()) {
+    PlayInstrument(options, line);
+  } else {
+    PlayRecording(recording, line, options.verbose);
   }
 
   if (!options.link.empty()) RemoveLink(options.link, line.connectPath);

@@ -1,5 +1,6 @@
 // probe: loads drivers of the measurement-driver interface by file name,
-// shows what they are, and watches their analog inputs.
+// shows what they are, and watches their analog inputs; or looks at a
+// serial line itself, without a driver.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "driver_library.h"
+#include "line_watch.h"
 #include "probe_platform.h"
+#include "project_version.h"
 #include "windows_1252.h"
 
 namespace {
@@ -17,6 +20,8 @@ const char Usage[] =
     "usage: probe info DRIVER... [--wait SECONDS]\n"
     "       probe watch DRIVER... [--interval SECONDS] [--count N] [--csv] [--output FILE]\n"
     "                             [--wait SECONDS]\n"
+    "       probe line PORT [--seconds N] [--count N] [--record FILE]\n"
+    "       probe --version\n"
     "\n"
     "DRIVER is the file of a driver library (thermcom2.dll, or a native twin such\n"
     "as thermcom2.so). Loading it opens its serial port.\n"
@@ -25,17 +30,29 @@ const char Usage[] =
     "           and current values\n"
     "  watch    reads every analog input each interval and prints a table, or CSV\n"
     "           with a timestamp column (UTC, ISO 8601)\n"
+    "  line     opens PORT as the drivers do (9600 bits/s 8N1, receive only; it\n"
+    "           never writes) and shows each frame that arrives: its time in\n"
+    "           seconds, its bytes (\\r a carriage return, \\xHH other bytes), the\n"
+    "           frame layout it fits and what the thermometer's and the light\n"
+    "           meter's decoders read in it; at the end, frames per second.\n"
+    "           PORT: COM4 or \\\\.\\COM12 on Windows, a device path on Linux\n"
     "\n"
     "  --wait SECONDS      before answering, wait at most this long for the first\n"
     "                      frame, until every channel's name carries its unit\n"
     "                      (default 2)\n"
     "  --interval SECONDS  time between two readings (default 1)\n"
-    "  --count N           stop after N readings (default: until Ctrl-C)\n"
+    "  --count N           watch: stop after N readings; line: after the read that\n"
+    "                      brings the Nth frame (default: until Ctrl-C)\n"
+    "  --seconds N         line: stop after N seconds (default: until Ctrl-C)\n"
+    "  --record FILE       line: also write every read's bytes with its time to\n"
+    "                      FILE, for instrument_sim replay\n"
     "  --csv               CSV instead of the table\n"
     "  --output FILE       write the table or CSV to FILE instead of standard output\n"
     "\n"
     "Exit status: 0 done, 1 a driver could not be loaded (no such file, not a\n"
-    "loadable library, or not a driver of this interface), 2 a bad command line.\n";
+    "loadable library, or not a driver of this interface) or the port could not\n"
+    "be opened (no such port, in use by another program, access denied, not a\n"
+    "serial device) or failed, 2 a bad command line or an unwritable file.\n";
 
 constexpr int ChannelsMax = 64;  // a scan stops here whatever the driver answers
 
@@ -52,6 +69,7 @@ struct Options {
   long count = 0;
   bool csv = false;
   std::string output;
+  LineOptions line;
 };
 
 double SecondsOrFail(const std::string& option, const std::string& text, bool zeroAllowed) {
@@ -71,12 +89,19 @@ Options ParseOptions(int argc, char** argv) {
       WriteStandardOutput(Usage);
       std::exit(0);
     }
+    if (a == "--version") {
+      WriteStandardOutput(std::string("probe ") + PROJECT_VERSION_TEXT + "\n");
+      std::exit(0);
+    }
   }
-  if (args.empty()) UsageError("missing command: info or watch (see --help)");
+  if (args.empty()) UsageError("missing command: info, watch or line (see --help)");
   Options o;
   o.command = args[0];
-  if (o.command != "info" && o.command != "watch") UsageError("unknown command '" + o.command + "' (see --help)");
+  if (o.command != "info" && o.command != "watch" && o.command != "line") {
+    UsageError("unknown command '" + o.command + "' (see --help)");
+  }
   const bool watch = o.command == "watch";
+  const bool line = o.command == "line";
 
   for (size_t i = 1; i < args.size(); ++i) {
     std::string name = args[i];
@@ -100,17 +125,31 @@ Options ParseOptions(int argc, char** argv) {
     auto watchOnly = [&]() {
       if (!watch) UsageError(name + " applies to watch only");
     };
+    auto lineOnly = [&]() {
+      if (!line) UsageError(name + " applies to line only");
+    };
+    auto driversOnly = [&]() {
+      if (line) UsageError(name + " does not apply to line");
+    };
     if (name == "--wait") {
+      driversOnly();
       o.waitSeconds = SecondsOrFail(name, take(), true);
     } else if (name == "--interval") {
       watchOnly();
       o.intervalSeconds = SecondsOrFail(name, take(), false);
     } else if (name == "--count") {
-      watchOnly();
+      if (!watch && !line) UsageError(name + " applies to watch and line only");
       const std::string text = take();
       char* end = nullptr;
       o.count = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || o.count < 1) UsageError("--count: expected a whole number above 0, not '" + text + "'");
+      o.line.count = o.count;
+    } else if (name == "--seconds") {
+      lineOnly();
+      o.line.seconds = SecondsOrFail(name, take(), false);
+    } else if (name == "--record") {
+      lineOnly();
+      o.line.record = take();
     } else if (name == "--csv" && !hasValue) {
       watchOnly();
       o.csv = true;
@@ -121,7 +160,13 @@ Options ParseOptions(int argc, char** argv) {
       UsageError("unknown option '" + args[i] + "' (see --help)");
     }
   }
-  if (o.drivers.empty()) UsageError("missing the driver file (see --help)");
+  if (line) {
+    if (o.drivers.size() != 1) UsageError("line: expected one port, e.g. COM2 or /dev/ttyUSB0 (see --help)");
+    o.line.port = o.drivers[0];
+    o.drivers.clear();
+  } else if (o.drivers.empty()) {
+    UsageError("missing the driver file (see --help)");
+  }
   return o;
 }
 
@@ -342,6 +387,7 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   CatchInterrupts();
+  if (options.command == "line") return WatchLine(options.line);
 
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {

@@ -30,6 +30,11 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+bool IsDiskFile(std::FILE* file) {
+  struct stat status {};
+  return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 void* OpenLibrary(const std::string& path, std::string* error) {
   // A name without a slash would be searched for on the library path.
   const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;

@@ -1,0 +1,86 @@
+#include "line_frames.h"
+
+#include <cstdio>
+
+#include "escaped_bytes.h"
+#include "frame_reception.h"
+#include "lightmeter.h"
+#include "thermometer.h"
+#include "windows_1252.h"
+
+namespace {
+
+// Past this many bytes without a carriage return, no frame is coming.
+constexpr size_t RunOnLimit = 4 * FrameCapacity;
+constexpr size_t LayoutLength = 16;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool InRange(char c, char low, char high) { return c >= low && c <= high; }
+
+std::string Number(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// "(lux)" reads better as "lux" after a number.
+std::string UnitWord(const char* label) {
+  std::string text = label;
+  if (text.size() > 2 && text.front() == '(' && text.back() == ')') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+}  // namespace
+
+std::vector<LineFrame> FrameSplitter::Add(double seconds, const std::string& bytes) {
+  std::vector<LineFrame> frames;
+  for (char c : bytes) {
+    pending_ += c;
+    if (static_cast<unsigned char>(c) == FrameTerminator || pending_.size() >= RunOnLimit) {
+      frames.push_back({seconds, pending_});
+      pending_.clear();
+    }
+  }
+  return frames;
+}
+
+std::vector<LineFrame> FrameSplitter::Flush(double seconds) {
+  std::vector<LineFrame> frames;
+  if (!pending_.empty()) frames.push_back({seconds, pending_});
+  pending_.clear();
+  return frames;
+}
+
+FrameLayout LayoutOf(const std::string& frame) {
+  if (frame.size() != LayoutLength || static_cast<unsigned char>(frame.back()) != FrameTerminator) {
+    return FrameLayout::Neither;
+  }
+  bool digits = true;
+  for (size_t i = 0; i + 1 < LayoutLength; ++i) digits = digits && IsDigit(frame[i]);
+  if (!digits) return FrameLayout::Neither;
+  const bool thermometer = InRange(frame[1], '0', '3') && InRange(frame[2], '1', '2') && frame[3] == '0' &&
+                           InRange(frame[4], '1', '2') && InRange(frame[5], '0', '1') && InRange(frame[6], '0', '1');
+  return thermometer ? FrameLayout::Thermometer : FrameLayout::LightMeter;
+}
+
+std::string DescribeFrame(const LineFrame& frame) {
+  std::string text = Number("%8.3f", frame.seconds) + "  \"" + EscapeBytes(frame.bytes) + "\"  ";
+  switch (LayoutOf(frame.bytes)) {
+    case FrameLayout::Thermometer: text += "thermometer frame"; break;
+    case FrameLayout::LightMeter: text += "light-meter frame"; break;
+    case FrameLayout::Neither: text += "FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise)"; break;
+  }
+  const bool ended = !frame.bytes.empty() && static_cast<unsigned char>(frame.bytes.back()) == FrameTerminator;
+  if (!ended) return text + "; no carriage return: nothing decoded";
+  if (frame.bytes.size() < ShortestDecodedFrame) return text + "; too short: nothing decoded";
+
+  // A driver decodes the first FrameCapacity characters it holds.
+  const size_t length = frame.bytes.size() < FrameCapacity ? frame.bytes.size() : FrameCapacity;
+  const auto* chars = reinterpret_cast<const unsigned char*>(frame.bytes.data());
+  DecodeThermometerFrame(chars, length);
+  DecodeLightMeterFrame(chars, length);
+  text += "; thermometer: T1 " + Number("%+g", T1) + " " + Windows1252ToUtf8(T1UnitLabel) + ", T2 " +
+          Number("%+g", T2) + " " + Windows1252ToUtf8(T2UnitLabel);
+  text += "; light meter: " + Number("%g", Illuminance) + " " + UnitWord(UnitLabel);
+  return text;
+}

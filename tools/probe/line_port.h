@@ -1,0 +1,24 @@
+#pragma once
+// The serial port as `probe line` holds it: opened as the drivers open
+// theirs (exclusively, 9600 bits/s 8N1), read and never written. One file
+// per platform implements it (line_port_win32.cpp, line_port_posix.cpp).
+#include <cstdint>
+#include <string>
+
+struct LinePort {
+  intptr_t handle = -1;
+  std::string name;  // as the user gave it
+};
+
+// Opens the port named (COM4, \\.\COM12 on Windows; a device path natively).
+// On failure returns false with one line in *error that says which of no
+// such port, in use by another program, access denied or not a serial
+// device it is, with the system's own message; nothing is left open.
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error);
+
+// Waits about a tenth of a second at most for bytes, and gives what has
+// arrived (possibly nothing). False when the line failed or hung up, with
+// the reason in *error.
+bool ReadLinePort(LinePort* port, std::string* bytes, std::string* error);
+
+void CloseLinePort(LinePort* port);

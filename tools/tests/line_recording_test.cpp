@@ -1,0 +1,85 @@
+// The recording format: what probe line writes, instrument_sim replay reads
+// back, and what it refuses as a whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "escaped_bytes.h"
+#include "line_recording.h"
+
+namespace {
+
+TEST(LineRecording, EveryByteValueSurvivesEscaping) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  const std::string text = EscapeBytes(all);
+  for (char c : text) EXPECT_TRUE(c >= 32 && c < 127) << "unprintable in " << text;
+  std::string back;
+  ASSERT_TRUE(UnescapeBytes(text, &back));
+  EXPECT_EQ(back, all);
+  EXPECT_EQ(EscapeBytes("12\r\x07\\\""), "12\\r\\x07\\\\\\\"");
+}
+
+TEST(LineRecording, WhatIsWrittenReadsBackRead) {
+  const std::vector<RecordedRead> reads = {{0.000014, "4120110"}, {0.25, "09860012\r"}, {1.5, std::string("\0\xFF\"", 3)}};
+  std::string text = RecordingStart("probe 1.0.0, line COM2");
+  size_t bytes = 0;
+  for (const RecordedRead& r : reads) {
+    text += RecordingLine(r);
+    bytes += r.bytes.size();
+  }
+  text += RecordingEnd(reads.size(), bytes);
+  EXPECT_EQ(text,
+            "serial-line-recording 1\n"
+            "# probe 1.0.0, line COM2\n"
+            "0.000014 \"4120110\"\n"
+            "0.250000 \"09860012\\r\"\n"
+            "1.500000 \"\\x00\\xFF\\\"\"\n"
+            "end 3 reads 19 bytes\n");
+  std::vector<RecordedRead> parsed;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(text, &parsed, &error)) << error;
+  ASSERT_EQ(parsed.size(), reads.size());
+  for (size_t i = 0; i < reads.size(); ++i) {
+    EXPECT_EQ(parsed[i].seconds, reads[i].seconds);
+    EXPECT_EQ(parsed[i].bytes, reads[i].bytes);
+  }
+}
+
+TEST(LineRecording, ARecordingThatIsNotWholeIsRefused) {
+  const std::string head = "serial-line-recording 1\n0.1 \"4001\"\n0.2 \"50000000450\\r\"\n";
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "not a recording: it does not begin with 'serial-line-recording 1'"},
+      {"timestamp,T1\n2024-05-01,12\n", "not a recording: it does not begin with 'serial-line-recording 1'"},
+      {std::string("\x89PNG\r\n\x1A\n", 8), "not a recording: it does not begin with 'serial-line-recording 1'"},
+      {"serial-line-recording 2\nend 0 reads 0 bytes\n", "line 1: 'serial-line-recording 2': this program reads only 'serial-line-recording 1'"},
+      {head, "truncated: no end line after line 3"},
+      {head.substr(0, head.size() - 5), "line 3: cut short: the file ends inside this line (truncated)"},
+      {head + "end 2 reads 16 bytes", "line 4: cut short: the file ends inside this line (truncated)"},
+      {head + "end 3 reads 16 bytes\n", "line 4: the end line counts 3 reads of 16 bytes, but 2 reads of 16 bytes precede it"},
+      {head + "end 2 reads 15 bytes\n", "line 4: the end line counts 2 reads of 15 bytes, but 2 reads of 16 bytes precede it"},
+      {head + "end 2 reads 16 bytes\n0.3 \"1\"\n", "line 5: text after the end line"},
+      {head + "0.15 \"1\"\nend 3 reads 16 bytes\n", "line 4: the time goes back"},
+      {head + "0.3 1\nend 3 reads 16 bytes\n", "line 4: the bytes are not an escaped text in double quotes"},
+      {head + "0.3 \"\\q\"\nend 3 reads 16 bytes\n", "line 4: the bytes are not an escaped text in double quotes"},
+      {head + "0.3 \"\\x4\"\nend 3 reads 16 bytes\n", "line 4: the bytes are not an escaped text in double quotes"},
+      {head + "-0.3 \"1\"\nend 3 reads 16 bytes\n", "line 4: expected a time in seconds, a space and the bytes in double quotes"},
+      {head + "0.3 \"\"\nend 3 reads 15 bytes\n", "line 4: a read of no bytes"},
+      {head + "end 2 reads\n", "line 4: a malformed end line: 'end 2 reads'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<RecordedRead> reads{{9.0, "untouched"}};
+    std::string error;
+    EXPECT_FALSE(ParseRecording(c.text, &reads, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].bytes, "untouched");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// `probe line` on real pseudo-terminals: the simulator's frames decoded, the
+// reasons a port cannot be had, and recordings played back by the simulator.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "line_recording.h"
+#include "tool_process.h"
+
+namespace {
+
+// A simulator or a replay in the background; the first line it prints is
+// the path of the end to connect.
+struct Simulator : Background {
+  explicit Simulator(const std::vector<std::string>& args) : Background(INSTRUMENT_SIM, args) {}
+  std::string ConnectPath() { return ReadLine(); }
+};
+
+// The frame lines of probe line's output, without their time column.
+std::vector<std::string> FrameLines(const std::string& out) {
+  static const std::regex frameLine(" *[0-9]+\\.[0-9]{3}  (\".*)");
+  std::vector<std::string> lines;
+  std::smatch match;
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = out.substr(start, end - start);
+    if (std::regex_match(line, match, frameLine)) lines.push_back(match[1]);
+  }
+  return lines;
+}
+
+// Every read's bytes of a recording, one after another.
+std::string RecordedBytes(const std::string& path) {
+  std::vector<RecordedRead> reads;
+  std::string error;
+  EXPECT_TRUE(ParseRecording(ReadFile(path), &reads, &error)) << path << ": " << error;
+  std::string bytes;
+  for (const RecordedRead& r : reads) bytes += r.bytes;
+  return bytes;
+}
+
+TEST(ProbeLine, ShowsEachInstrumentsFramesWithTheirDecodedValues) {
+  struct Case {
+    std::vector<std::string> simulator;
+    std::string frameLine;
+  };
+  const Case cases[] = {
+      {{"thermometer", "--t1", "const:-12.3", "--t2", "const:98.6", "--t2-unit", "F"},
+       "\"412011109860123\\r\"  thermometer frame; thermometer: T1 -12.3 \xC2\xB0" "C, T2 +98.6 \xC2\xB0"
+       "F; light meter: 123 lux"},
+      {{"lightmeter", "--lux", "const:1234", "--unit", "fc"},
+       "\"400160000001234\\r\"  light-meter frame; thermometer: T1 +1234 \xC2\xB0" "C, T2 +0 \xC2\xB0"
+       "C; light meter: 1234 Ft-cd"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.simulator;
+    args.insert(args.end(), {"--rate", "20"});
+    Simulator sim(args);
+    const std::string port = sim.ConnectPath();
+    ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << port;
+    const Result r = RunCommand(PROBE, {"line", port, "--count", "3", "--seconds", "60"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("reading " + port + " at 9600 bits/s 8N1, receive only (Ctrl-C ends)\n", 0), 0u) << r.out;
+    const std::vector<std::string> lines = FrameLines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    for (const std::string& line : lines) EXPECT_EQ(line, c.frameLine);
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n[0-9]+ frames in [0-9.]+ s: [0-9.]+ frames/s; 0 fit neither "
+                                                    "frame layout\n$")))
+        << r.out;
+    EXPECT_EQ(sim.Stop(SIGTERM), 0) << sim.Errors();
+  }
+}
+
+TEST(ProbeLine, MarksNoiseAndSaysHowOftenFramesCame) {
+  Simulator sim({"lightmeter", "--lux", "const:450", "--rate", "20", "--noise", "2"});
+  const std::string port = sim.ConnectPath();
+  const Result r = RunCommand(PROBE, {"line", port, "--count", "6", "--seconds", "60"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = FrameLines(r.out);
+  ASSERT_GE(lines.size(), 6u) << r.out;
+  const long unfit = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise)") != std::string::npos;
+  });
+  // Every second frame carries noise; which of the first two does depends
+  // on when the probe came.
+  EXPECT_GE(unfit, 2) << r.out;
+  EXPECT_LE(unfit, static_cast<long>(lines.size() + 1) / 2) << r.out;
+  std::smatch rate;
+  ASSERT_TRUE(std::regex_search(r.out, rate, std::regex("frames in [0-9.]+ s: ([0-9.]+) frames/s; " +
+                                                        std::to_string(unfit) + " fit neither frame layout\n$")))
+      << r.out;
+  EXPECT_GT(std::stod(rate[1]), 0.0);
+  EXPECT_EQ(sim.Stop(SIGTERM), 0);
+}
+
+TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
+  TempDir dir;
+  const std::string file = dir / "notes.txt";
+  std::ofstream(file) << "not a port\n";
+  int master = -1, slave = -1;
+  char busy[64];
+  ASSERT_EQ(openpty(&master, &slave, busy, nullptr, nullptr), 0);
+  close(slave);
+  // Another program holds the port: a probe already reading it.
+  Background holder(PROBE, {"line", busy, "--seconds", "60"});
+  ASSERT_EQ(holder.ReadLine().rfind("reading ", 0), 0u) << holder.Errors();
+
+  struct Case {
+    std::string port;
+    std::string message;
+  };
+  // The system's message follows in brackets; a busy terminal gives EBUSY
+  // or EWOULDBLOCK depending on who asks, so only the reason is compared.
+  const Case cases[] = {
+      {dir / "ttyUSB7", "probe: " + (dir / "ttyUSB7") + ": no such port (No such file or directory)\n"},
+      {busy, "probe: " + std::string(busy) + ": in use by another program ("},
+      {file, "probe: " + file + ": not a serial device (Inappropriate ioctl for device)\n"},
+      {dir / "", "probe: " + (dir / "") + ": not a serial device (Is a directory)\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string record = dir / "line.rec";
+    const Result r = RunCommand(PROBE, {"line", c.port, "--seconds", "60", "--record", record});
+    EXPECT_EQ(r.exitCode, 1) << c.port;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+    EXPECT_TRUE(OneLine(r.err) && r.err.substr(r.err.size() - 2) == ")\n") << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::ifstream(record).good()) << "a recording was started for " << c.port;
+  }
+  // The refused probe took nothing from the one that holds the port.
+  EXPECT_EQ(holder.Stop(SIGINT), 0) << holder.Errors();
+  // Once the holder is gone, the port opens again: nothing kept it.
+  const Result after = RunCommand(PROBE, {"line", busy, "--seconds", "0.2"});
+  EXPECT_EQ(after.exitCode, 0) << after.err;
+  // A recording goes to a file, never to a device.
+  const Result device = RunCommand(PROBE, {"line", busy, "--seconds", "60", "--record", "/dev/null"});
+  EXPECT_EQ(device.exitCode, 2);
+  EXPECT_EQ(device.err, "probe: cannot write /dev/null: not a file on disk (a device?)\n");
+  close(master);
+}
+
+TEST(LineRecording, RecordReplayRecordGivesTheSameBytesInTheSameOrder) {
+  TempDir dir;
+  const std::string first = dir / "first.rec", second = dir / "second.rec";
+  {
+    // Split frames, noise and bursts: reads that end anywhere in a frame.
+    Simulator sim({"lightmeter", "--rate", "20", "--split", "2", "--noise", "3", "--burst", "4"});
+    const std::string port = sim.ConnectPath();
+    const Result r = RunCommand(PROBE, {"line", port, "--count", "12", "--seconds", "60", "--record", first});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+  }
+  const std::string recorded = RecordedBytes(first);
+  ASSERT_GE(std::count(recorded.begin(), recorded.end(), '\r'), 12) << ReadFile(first);
+
+  Simulator replay({"replay", first});
+  const std::string port = replay.ConnectPath();
+  ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << port << replay.Errors();
+  Background probe(PROBE, {"line", port, "--seconds", "600", "--record", second});
+  // Every byte has come once the probe has shown as many frames as the first
+  // run did, the last of them cut short by the quiet after the replay.
+  const size_t frames = std::count(recorded.begin(), recorded.end(), '\r') + (recorded.back() != '\r' ? 1 : 0);
+  size_t shown = 0;
+  for (std::string line; shown < frames && !(line = probe.ReadLine()).empty();) {
+    if (!FrameLines(line + "\n").empty()) ++shown;
+  }
+  EXPECT_EQ(shown, frames);
+  EXPECT_EQ(probe.Stop(SIGINT), 0) << probe.Errors();
+  EXPECT_EQ(replay.Wait(), 0) << replay.Errors();
+  EXPECT_EQ(RecordedBytes(second), recorded);
+}
+
+TEST(LineRecording, ReplayOfAFileThatIsNotWholeSendsNothing) {
+  TempDir dir;
+  const std::string whole = "serial-line-recording 1\n0.1 \"400150000000450\\r\"\nend 1 reads 16 bytes\n";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"truncated.rec", whole.substr(0, whole.size() - 21), "truncated: no end line after line 2"},
+      {"cut.rec", whole.substr(0, whole.size() - 30), "line 2: cut short: the file ends inside this line (truncated)"},
+      {"readings.csv", "timestamp,T1\n", "not a recording: it does not begin with 'serial-line-recording 1'"},
+  };
+  int master = -1, slave = -1;
+  char device[64];
+  ASSERT_EQ(openpty(&master, &slave, device, nullptr, nullptr), 0);
+  termios raw{};
+  tcgetattr(master, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(master, TCSANOW, &raw);
+  for (const Case& c : cases) {
+    const std::string path = dir / c.name;
+    std::ofstream(path, std::ios::binary) << c.text;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"replay", path}, std::vector<std::string>{"replay", path, "--device", device}}) {
+      const Result r = RunCommand(INSTRUMENT_SIM, args);
+      EXPECT_EQ(r.exitCode, 1) << Describe(args);
+      EXPECT_EQ(r.err, "instrument_sim: " + path + ": " + c.reason + "; nothing sent\n");
+      EXPECT_EQ(r.out, "") << "a line was opened for" << Describe(args);
+    }
+  }
+  // The first byte to reach the device's other end is one written after
+  // the refusals: they sent nothing before it.
+  ASSERT_EQ(write(slave, "!", 1), 1);
+  char first = 0;
+  pollfd p{master, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, static_cast<int>(GenerousSeconds * 1000)), 1);
+  ASSERT_EQ(read(master, &first, 1), 1);
+  EXPECT_EQ(first, '!');
+  close(slave);
+  close(master);
+}
+
+}  // namespace

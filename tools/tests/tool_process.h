@@ -1,0 +1,61 @@
+#pragma once
+// The tools run as a user runs them: to the end, or in the background with
+// their standard output read line by line. Every wait has a deadline.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// What a deadline-bound wait may take on a loaded machine; a passing run
+// takes a small fraction of it.
+constexpr double GenerousSeconds = 60;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::string& path);
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs program with args to its end, standard output and error to files;
+// after GenerousSeconds it is killed and the exit status is -1.
+Result RunCommand(const std::string& program, const std::vector<std::string>& args);
+
+// " 'arg1' 'arg2'", for failure messages.
+std::string Describe(const std::vector<std::string>& args);
+
+// Exactly one line, ended by its newline.
+bool OneLine(const std::string& text);
+
+// A program started in the background, its standard output on a pipe and
+// its standard error in a file.
+class Background {
+ public:
+  Background(const std::string& program, const std::vector<std::string>& args);
+  ~Background();
+  // The next line it prints, without the newline; empty at the end of its
+  // output or after GenerousSeconds.
+  std::string ReadLine();
+  // Sends signal and waits for the end; the exit status, or 128 + the signal.
+  int Stop(int signal);
+  // Waits for the end, at most GenerousSeconds; -1 if it has not ended.
+  int Wait();
+  std::string Errors() const { return ReadFile(dir_ / "err"); }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffered_;
+};
