@@ -101,8 +101,12 @@ std::string ModuleText(uint64_t handle) {
 }
 
 // Every analog input of the thermometer against a decoded model, each call
-// timed from here.
+// timed from here. The eight reading calls together stay well under three
+// read time-outs: a hang-up may cost one call a time-out, once, but a
+// driver that waits one out at every call after it (a failed status query
+// taken for bytes waiting) would take eight.
 void ExpectThermometerAnswers(DriverModule& m, const DeviceModel& model, const std::string& when) {
+  const auto first = Clock::now();
   for (int32_t n = 0; n < 4; ++n) {
     for (const char* name : {"ead", "ea", "nea", "nead"}) {
       const auto start = Clock::now();
@@ -113,6 +117,8 @@ void ExpectThermometerAnswers(DriverModule& m, const DeviceModel& model, const s
       EXPECT_LT(took, HangBound) << when << ": " << name << "(" << n << ") hung";
     }
   }
+  const auto all = std::chrono::duration_cast<Milliseconds>(Clock::now() - first);
+  EXPECT_LT(all, 3 * ReadTimeout) << when << ": the 16 calls took " << all.count() << " ms";
 }
 
 TEST(LineFaults, InstrumentEndClosedInTheMiddleOfAFrame) {
