@@ -60,17 +60,27 @@ std::string KitZipPath() {
   return newest;
 }
 
-// The zip, unpacked once for the whole run into a folder of its own.
+// A folder of its own, removed when the test program ends.
+struct UnpackedKit {
+  std::string dir;
+  ~UnpackedKit() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+// The zip, unpacked once for the whole run.
 const std::string& KitDir() {
-  static const std::string dir = [] {
+  static const UnpackedKit kit{fs::temp_directory_path() / ("driver-kit-" + std::to_string(getpid()))};
+  static const bool unpacked = [] {
     const std::string zip = KitZipPath();
-    const std::string to = fs::temp_directory_path() / ("driver-kit-" + std::to_string(getpid()));
-    fs::remove_all(to);
-    const CommandResult r = RunCommand({"python3", "-m", "zipfile", "-e", zip, to}, {}, std::chrono::seconds(60));
+    fs::remove_all(kit.dir);
+    const CommandResult r = RunCommand({"python3", "-m", "zipfile", "-e", zip, kit.dir}, {}, std::chrono::seconds(60));
     if (r.exitCode != 0) throw std::runtime_error("cannot unpack " + zip + ": " + r.output);
-    return to;
+    return true;
   }();
-  return dir;
+  (void)unpacked;
+  return kit.dir;
 }
 
 struct KitFolder {

@@ -101,10 +101,10 @@ std::string ModuleText(uint64_t handle) {
 }
 
 // Every analog input of the thermometer against a decoded model, each call
-// timed from here. The eight reading calls together stay well under three
-// read time-outs: a hang-up may cost one call a time-out, once, but a
-// driver that waits one out at every call after it (a failed status query
-// taken for bytes waiting) would take eight.
+// timed from here. The 16 calls together stay well under six read
+// time-outs: a hang-up may cost one call a time-out, once, but a driver
+// that waits one out at every call after it (a failed status query taken
+// for bytes waiting) takes 16.
 void ExpectThermometerAnswers(DriverModule& m, const DeviceModel& model, const std::string& when) {
   const auto first = Clock::now();
   for (int32_t n = 0; n < 4; ++n) {
@@ -118,7 +118,7 @@ void ExpectThermometerAnswers(DriverModule& m, const DeviceModel& model, const s
     }
   }
   const auto all = std::chrono::duration_cast<Milliseconds>(Clock::now() - first);
-  EXPECT_LT(all, 3 * ReadTimeout) << when << ": the 16 calls took " << all.count() << " ms";
+  EXPECT_LT(all, 6 * ReadTimeout) << when << ": the 16 calls took " << all.count() << " ms";
 }
 
 TEST(LineFaults, InstrumentEndClosedInTheMiddleOfAFrame) {

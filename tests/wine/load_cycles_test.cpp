@@ -79,6 +79,7 @@ TEST(LoadCycles, AThousandLoadsEachReopenThePortAndLeaveNothingBehind) {
   // One page lost per cycle would be 4000 KiB.
   const auto privateKiB = BeforeAfter(reply, "private");
   RecordProperty("private_kib", reply.Field("private"));
+  ASSERT_GT(privateKiB.first, 0) << "the host could not measure its committed memory: " << reply.line;
   EXPECT_LT(privateKiB.second - privateKiB.first, 256) << "committed private memory of the host, KiB: " << reply.line;
   if (!Emulated(host->Pid())) {
     EXPECT_LT(after.residentKiB - before.residentKiB, 256)

@@ -44,13 +44,6 @@ std::string ReadFrames(int fd, int frames) {
   return bytes;
 }
 
-// A simulator in the background; the first line it prints is the path of
-// the end to connect.
-struct Simulator : Background {
-  explicit Simulator(const std::vector<std::string>& args) : Background(INSTRUMENT_SIM, args) {}
-  std::string ConnectPath() { return ReadLine(); }
-};
-
 void MakeRaw(int fd) {
   termios t{};
   tcgetattr(fd, &t);

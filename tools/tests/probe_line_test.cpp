@@ -20,13 +20,6 @@
 
 namespace {
 
-// A simulator or a replay in the background; the first line it prints is
-// the path of the end to connect.
-struct Simulator : Background {
-  explicit Simulator(const std::vector<std::string>& args) : Background(INSTRUMENT_SIM, args) {}
-  std::string ConnectPath() { return ReadLine(); }
-};
-
 // The frame lines of probe line's output, without their time column.
 std::vector<std::string> FrameLines(const std::string& out) {
   static const std::regex frameLine(" *[0-9]+\\.[0-9]{3}  (\".*)");

@@ -59,3 +59,10 @@ class Background {
   int out_ = -1;
   std::string buffered_;
 };
+
+// A simulator or a replay in the background; the first line it prints is
+// the path of the end to connect.
+struct Simulator : Background {
+  explicit Simulator(const std::vector<std::string>& args) : Background(INSTRUMENT_SIM, args) {}
+  std::string ConnectPath() { return ReadLine(); }
+};

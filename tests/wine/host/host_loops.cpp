@@ -14,10 +14,6 @@
 //       cycles where it did. handles: the process's handle count before and
 //       after the loop (-1 where it cannot be had); private: the process's
 //       committed private memory in KiB, before and after.
-//   call-for MODULE MS              -> ok calls=N longest=NS
-//       calls ead(0) back to back for MS milliseconds, so that whatever
-//       happens on the line meanwhile finds a call in progress; longest is
-//       the longest of those calls.
 //   time-idle MODULE PAIRS [BATCH]  -> ok pairs=N ratio=R p10=R p90=R measured=NS reference=NS tick=NS
 //       ead(0) with nothing waiting, against one ClearCommError on the
 //       host's port; each side of a pair is BATCH calls in a row (default
@@ -294,23 +290,6 @@ bool TimedArguments(char** args, size_t count, size_t wanted, EadFunction* ead, 
   return *ead != nullptr && ParseCount(args[2], pairs) && *pairs > 0 && *pairs <= MaxPairs;
 }
 
-void CallFor(char** args, size_t count) {
-  EadFunction ead;
-  uint32_t ms;
-  if (!TimedArguments(args, count, 3, &ead, &ms)) return Answer("error usage: call-for MODULE MS");
-  volatile double sink = 0;
-  uint32_t calls = 0;
-  int64_t longest = 0;
-  const int64_t end = Now() + TicksPerSecond() * ms / 1000;
-  for (int64_t start = Now(); start < end; start = Now()) {
-    sink = ead(0);
-    longest = std::max(longest, Now() - start);
-    ++calls;
-  }
-  (void)sink;
-  Answer("ok calls=%u longest=%llu", calls, static_cast<unsigned long long>(Nanoseconds(longest)));
-}
-
 void TimeIdle(char** args, size_t count) {
   EadFunction ead;
   uint32_t pairs, batch = 1;
@@ -408,7 +387,6 @@ bool RunLoopCommand(char** args, size_t count) {
   const char* command = args[0];
   if (std::strcmp(command, "port") == 0) OpenOwnPort(args, count);
   else if (std::strcmp(command, "cycles") == 0) Cycles(args, count);
-  else if (std::strcmp(command, "call-for") == 0) CallFor(args, count);
   else if (std::strcmp(command, "time-idle") == 0) TimeIdle(args, count);
   else if (std::strcmp(command, "time-frame") == 0) TimeFrame(args, count);
   else if (std::strcmp(command, "time-load") == 0) TimeLoad(args, count);
