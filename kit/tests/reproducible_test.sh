@@ -8,13 +8,18 @@ work=$(mktemp -d /tmp/kit-reproducible.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # The tree as it is, local changes and untracked files included, with its
-# history (the version and the entries' date come from it).
+# history (the version and the entries' date come from it). A tree that git
+# cannot read (an unpacked archive) is copied whole, its builds left out.
 copy() {
   mkdir -p "$1"
-  (cd "$root" && git ls-files -z -co --exclude-standard |
-     while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-     xargs -0 cp -a --parents -t "$1")
-  cp -a "$root/.git" "$1/.git"
+  if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    (cd "$root" && git ls-files -z -co --exclude-standard |
+       while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+       xargs -0 cp -a --parents -t "$1")
+    cp -a "$root/.git" "$1/.git"
+  else
+    (cd "$root" && tar --exclude=./build --exclude=./dist -cf - .) | (cd "$1" && tar -xf -)
+  fi
 }
 
 build() {  # DIR TZ

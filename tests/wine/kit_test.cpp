@@ -46,11 +46,12 @@ std::string Sha256(const std::string& path) {
 }
 
 // The kit given, or in a folder given, the newest zip of this version that
-// scripts/package made there (a tree with local changes makes +dirty ones).
+// scripts/package made there (a tree with local changes makes +dirty ones,
+// a tree without its history +unknown ones).
 std::string KitZipPath() {
   if (!fs::is_directory(KitZip())) return KitZip();
   std::string newest;
-  for (const char* suffix : {"", "+dirty"}) {
+  for (const char* suffix : {"", "+dirty", "+unknown"}) {
     const std::string zip =
         KitZip() + "/serial-instrument-drivers-" + PROJECT_VERSION_TEXT + suffix + "-windows.zip";
     if (fs::exists(zip) && (newest.empty() || fs::last_write_time(zip) > fs::last_write_time(newest))) newest = zip;
