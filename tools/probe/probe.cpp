@@ -10,6 +10,7 @@
 
 #include "driver_library.h"
 #include "line_watch.h"
+#include "messages.h"
 #include "probe_platform.h"
 #include "project_version.h"
 #include "windows_1252.h"
@@ -94,11 +95,11 @@ Options ParseOptions(int argc, char** argv) {
       std::exit(0);
     }
   }
-  if (args.empty()) UsageError("missing command: info, watch or line (see --help)");
+  if (args.empty()) UsageError(Text(MessageId::UsageMissingCommand));
   Options o;
   o.command = args[0];
   if (o.command != "info" && o.command != "watch" && o.command != "line") {
-    UsageError("unknown command '" + o.command + "' (see --help)");
+    UsageError(Text(MessageId::UsageUnknownCommand, {o.command}));
   }
   const bool watch = o.command == "watch";
   const bool line = o.command == "line";

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "messages.h"
 #include "probe_platform.h"
 
 namespace {
@@ -97,3 +99,14 @@ bool Interrupted() { return InterruptFlag != 0; }
 
 void WriteStandardOutput(const std::string& utf8) { WriteAll(STDOUT_FILENO, utf8); }
 void WriteStandardError(const std::string& utf8) { WriteAll(STDERR_FILENO, utf8); }
+
+Language SystemLanguage() {
+  // The first of these that is set decides, as for every program's messages.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    Language language = Language::English;
+    return ParseLanguage(value, &language) ? language : Language::English;
+  }
+  return Language::English;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "probe_platform.h"
 
 namespace {
@@ -139,3 +140,9 @@ bool Interrupted() { return InterlockedCompareExchange(&InterruptFlag, 0, 0) != 
 
 void WriteStandardOutput(const std::string& utf8) { WriteHandle(STD_OUTPUT_HANDLE, utf8); }
 void WriteStandardError(const std::string& utf8) { WriteHandle(STD_ERROR_HANDLE, utf8); }
+
+Language SystemLanguage() {
+  // The language of the user's Windows menus and dialogs.
+  const LANGID language = GetUserDefaultUILanguage();
+  return PRIMARYLANGID(language) == LANG_FRENCH ? Language::French : Language::English;
+}
