@@ -1,0 +1,3 @@
+#include "find_command.h"
+
+int RunFind(const FindOptions&) { return 1; }
