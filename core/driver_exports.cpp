@@ -4,12 +4,11 @@
 #include "device.h"
 #include "float_environment.h"
 #include "rounding.h"
+#include "thread_platform.h"
 
 namespace {
 
 const char EmptyText[] = "";
-double PeadCell;
-double PsadCell;
 
 }  // namespace
 
@@ -47,14 +46,20 @@ int32_t rsb(int32_t) { return NoChannel; }
 const char* titre() { return DeliverableTitle; }
 const char* detail() { return DeliverableDetail; }
 
+// Each thread has cells of its own: another thread's call cannot overwrite
+// the value before the caller reads it.
 const double* pead(int32_t n) {
-  PeadCell = ead(n);
-  return &PeadCell;
+  const double value = ead(n);
+  double* cell = &CallerCells()->pead;
+  *cell = value;
+  return cell;
 }
 // The answer does not depend on *p, so a null p is not read.
 const double* psad(int32_t n, const double* p) {
-  PsadCell = sad(n, p != nullptr ? *p : 0.0);
-  return &PsadCell;
+  const double value = sad(n, p != nullptr ? *p : 0.0);
+  double* cell = &CallerCells()->psad;
+  *cell = value;
+  return cell;
 }
 
 double eadouble(double x) { return ead(RoundHalfEven(x)); }

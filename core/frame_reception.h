@@ -21,5 +21,7 @@ extern FrameText FrameBuffer;
 extern unsigned char LastChar;
 
 // Drains the line into FrameBuffer and decodes it when the last character
-// read is a carriage return and more than 5 characters are held.
+// read is a carriage return and more than 5 characters are held. Returns at
+// once, reading nothing, while another thread is in it; decodes under the
+// readings lock.
 void PollDevice();

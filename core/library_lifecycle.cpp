@@ -3,6 +3,7 @@
 // deliverable's port and the line settings are set and the port is opened.
 // A failed open still loads: it shows only as analog inputs that never change.
 #include "deliverable.h"
+#include "thread_platform.h"
 #include "ucommw32.h"
 
 namespace {
@@ -10,15 +11,19 @@ namespace {
 const char LineSettings[] = "baud=9600 parity=n data=8 stop=1";
 
 void StartUp() {
+  ThreadsStart();
   PortName = DeliverablePortName;
   PortSettings = LineSettings;
   OpenPort();
 }
 
 // Closing at unload lets a later load in the same process open the port
-// again; at process exit the system closes it anyway.
+// again; at process exit the system closes it anyway. Takes neither lock:
+// at exit a thread may have been stopped holding one.
 void Finalise(bool unloadedByHost) {
-  if (unloadedByHost) ClosePort();
+  if (!unloadedByHost) return;
+  ClosePort();
+  ThreadsEnd();
 }
 
 }  // namespace
@@ -28,6 +33,7 @@ void Finalise(bool unloadedByHost) {
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) StartUp();
+  if (reason == DLL_THREAD_DETACH) ThreadEnded();
   if (reason == DLL_PROCESS_DETACH) Finalise(reserved == nullptr);
   return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "device.h"
 #include "frame_reception.h"
 #include "rounding.h"
+#include "shared_readings.h"
 
 namespace {
 
@@ -20,22 +21,27 @@ void DecodeFrame(const unsigned char* text, size_t length) { DecodeLightMeterFra
 int32_t DeviceEa(int32_t n) {
   if (n != 0) return NoChannel;
   PollDevice();
+  ReadingsHeld held;
   return RoundHalfEven(Illuminance);
 }
 
 double DeviceEad(int32_t n) {
   if (n != 0) return NoChannelValue;
   PollDevice();
+  ReadingsHeld held;
   return Illuminance;
 }
 
 const char* DeviceNea(int32_t n) {
+  if (n == 0) PollDevice();
+  char name[sizeof NeaText];
   size_t length = 0;
+  ReadingsHeld held;
   if (n == 0) {
-    PollDevice();
-    for (; UnitLabel[length] != '\0' && length + 1 < sizeof NeaText; ++length) NeaText[length] = UnitLabel[length];
+    for (; UnitLabel[length] != '\0' && length + 1 < sizeof name; ++length) name[length] = UnitLabel[length];
   }
-  NeaText[length] = '\0';
+  name[length] = '\0';
+  PublishName(NeaText, name);
   return NeaText;
 }
 

@@ -7,6 +7,7 @@
 #include "device.h"
 #include "frame_reception.h"
 #include "rounding.h"
+#include "shared_readings.h"
 
 namespace {
 
@@ -34,16 +35,19 @@ double Value(int32_t n) { return *Channels[n].value * Channels[n].factor; }
 
 // "<name> <unit label>", cut to NameLengthMax; empty for no channel.
 const char* WriteName(char (&buffer)[NameBufferSize], int32_t n) {
+  char name[NameBufferSize];
   size_t length = 0;
+  auto append = [&](const char* text) {
+    for (; *text != '\0' && length < NameLengthMax; ++text) name[length++] = *text;
+  };
+  ReadingsHeld held;
   if (IsChannel(n)) {
-    auto append = [&](const char* text) {
-      for (; *text != '\0' && length < NameLengthMax; ++text) buffer[length++] = *text;
-    };
     append(Channels[n].name);
     append(" ");
     append(*Channels[n].unitLabel);
   }
-  buffer[length] = '\0';
+  name[length] = '\0';
+  PublishName(buffer, name);
   return buffer;
 }
 
@@ -53,12 +57,16 @@ void DecodeFrame(const unsigned char* text, size_t length) { DecodeThermometerFr
 
 int32_t DeviceEa(int32_t n) {
   PollDevice();
-  return IsChannel(n) ? RoundHalfEven(Value(n)) : NoChannel;
+  if (!IsChannel(n)) return NoChannel;
+  ReadingsHeld held;
+  return RoundHalfEven(Value(n));
 }
 
 double DeviceEad(int32_t n) {
   PollDevice();
-  return IsChannel(n) ? Value(n) : NoChannelValue;
+  if (!IsChannel(n)) return NoChannelValue;
+  ReadingsHeld held;
+  return Value(n);
 }
 
 const char* DeviceNea(int32_t n) {

@@ -1,6 +1,6 @@
-// The row of the two deliverables that share a port in shared_port_test:
-// the port is a path relative to the test's working folder, where the test
-// links it to a pseudo-terminal.
+// The row of the native test deliverables that run on a pseudo-terminal
+// (shared_port_test, threads_test): the port is a path relative to the
+// test's working folder, where the test links it to the pty.
 #include "deliverable.h"
 
 const char DeliverablePortName[] = "port-under-test";

@@ -1,0 +1,253 @@
+// Several host threads calling the exports of a native twin at once, while
+// the instrument sends frame after frame on a pseudo-terminal: every answer
+// is one that the frames sent justify, each thread's pead cell is its own
+// and holds what that thread's ead would answer, and no call waits behind
+// another's read. Run under ThreadSanitizer too (preset tsan), where any
+// unserialised access to what the threads share is a report.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame_sequence.h"
+#include "test_text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Far above any call that only drains what waits, far below the serial
+// unit's one-second read time-out, which a call waiting behind another
+// thread's read could take.
+constexpr auto LongestCallBound = std::chrono::milliseconds(500);
+constexpr unsigned FramesSent = 200;
+
+enum class Op { Ea, Stdea, Ead, Stdead, Pead, Nea, Nead };
+struct Call {
+  Op op;
+  int32_t n;
+};
+const char* OpName(Op op) {
+  static const char* const names[] = {"ea", "stdea", "ead", "stdead", "pead", "nea", "nead"};
+  return names[static_cast<int>(op)];
+}
+
+struct Device {
+  const char* name;
+  const char* library;
+  std::string (*frame)(unsigned k);
+  std::set<double> (*values)(int n);
+  std::string (*channelName)(int n);
+  std::vector<std::vector<Call>> plans;  // one per thread
+};
+void PrintTo(const Device& d, std::ostream* out) { *out << d.name; }
+
+const Device Devices[] = {
+    {"thermometer", THREADS_THERMOMETER, frame_sequence::ThermometerFrame, frame_sequence::ThermometerValues,
+     frame_sequence::ThermometerName,
+     {{{Op::Ead, 0}, {Op::Pead, 1}, {Op::Nea, 0}},
+      {{Op::Stdead, 1}, {Op::Pead, 0}, {Op::Ea, 2}},
+      {{Op::Stdead, 3}, {Op::Pead, 2}, {Op::Nead, 1}},
+      {{Op::Stdea, 0}, {Op::Pead, 3}, {Op::Ead, 2}}}},
+    {"lightmeter", THREADS_LIGHTMETER, frame_sequence::LightMeterFrame, frame_sequence::LightMeterValues,
+     frame_sequence::LightMeterName,
+     {{{Op::Ead, 0}, {Op::Pead, 1}, {Op::Nea, 0}},
+      {{Op::Stdead, 0}, {Op::Pead, 0}, {Op::Ea, 0}},
+      {{Op::Stdea, 0}, {Op::Pead, 1}, {Op::Ead, 1}}}},
+};
+
+// The exports a plan calls, from a dlopen'ed twin with its own state.
+struct Library {
+  void* handle = nullptr;
+  int32_t (*ea)(int32_t) = nullptr;
+  int32_t (*stdea)(int32_t) = nullptr;
+  double (*ead)(int32_t) = nullptr;
+  double (*stdead)(int32_t) = nullptr;
+  const double* (*pead)(int32_t) = nullptr;
+  const char* (*nea)(int32_t) = nullptr;
+  const char* (*nead)(int32_t) = nullptr;
+
+  explicit Library(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
+    if (handle == nullptr) return;
+    Find(&ea, "ea");
+    Find(&stdea, "stdea");
+    Find(&ead, "ead");
+    Find(&stdead, "stdead");
+    Find(&pead, "pead");
+    Find(&nea, "nea");
+    Find(&nead, "nead");
+  }
+  ~Library() {
+    if (handle != nullptr) dlclose(handle);
+  }
+  template <typename F>
+  void Find(F* f, const char* name) {
+    *f = reinterpret_cast<F>(dlsym(handle, name));
+  }
+  bool Complete() const { return ea && stdea && ead && stdead && pead && nea && nead; }
+};
+
+struct Record {
+  long calls = 0;
+  long wrong = 0;
+  std::string firstWrong;
+  const double* cell = nullptr;
+  bool cellMoved = false;
+  Clock::duration longest{};
+  std::set<double> values;  // what the value calls answered, to see frames decoded during the run
+};
+
+// Calls the thread's plan round and round until stop, checking each answer
+// as it comes.
+void RunPlan(const Library& lib, const Device& device, const std::vector<Call>& plan, const std::atomic<bool>& stop,
+             Record& record) {
+  for (size_t i = 0; !stop; ++i) {
+    const Call& c = plan[i % plan.size()];
+    std::string answer;
+    bool justified;
+    const auto start = Clock::now();
+    if (c.op == Op::Nea || c.op == Op::Nead) {
+      answer = (c.op == Op::Nea ? lib.nea : lib.nead)(c.n);
+      justified = answer == device.channelName(c.n);
+      answer = Show(answer);
+    } else {
+      double value;
+      switch (c.op) {
+        case Op::Ea: value = lib.ea(c.n); break;
+        case Op::Stdea: value = lib.stdea(c.n); break;
+        case Op::Ead: value = lib.ead(c.n); break;
+        case Op::Stdead: value = lib.stdead(c.n); break;
+        default: {
+          const double* cell = lib.pead(c.n);
+          if (record.cell == nullptr) record.cell = cell;
+          record.cellMoved = record.cellMoved || cell != record.cell;
+          value = *cell;
+        }
+      }
+      justified = device.values(c.n).count(value) != 0;
+      record.values.insert(value);
+      answer = std::to_string(value);
+    }
+    const auto took = Clock::now() - start;
+    if (took > record.longest) record.longest = took;
+    ++record.calls;
+    if (!justified && record.wrong++ == 0) {
+      record.firstWrong = std::string(OpName(c.op)) + "(" + std::to_string(c.n) + ") answered " + answer;
+    }
+  }
+}
+
+class SeveralThreads : public ::testing::TestWithParam<Device> {
+ protected:
+  int master = -1;
+  int slave = -1;  // held open so that what is written stays queued
+  std::string folder;
+  std::string previousFolder;
+
+  // The twin opens "port-under-test" in the working folder: a link to the pty.
+  void SetUp() override {
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    char temporary[] = "/tmp/threads-XXXXXX";
+    ASSERT_NE(mkdtemp(temporary), nullptr);
+    folder = temporary;
+    char* current = getcwd(nullptr, 0);
+    previousFolder = current;
+    std::free(current);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_EQ(symlink(name, "port-under-test"), 0);
+  }
+  void TearDown() override {
+    unlink((folder + "/port-under-test").c_str());
+    if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
+    rmdir(folder.c_str());
+    close(slave);
+    close(master);
+  }
+  int Queued() const {
+    int count = -1;
+    return ioctl(slave, FIONREAD, &count) == 0 ? count : -1;
+  }
+  // Writes a frame and, with wait, returns once all of it is queued.
+  bool Write(const std::string& frame, bool wait) {
+    if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return false;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (wait && Queued() < static_cast<int>(frame.size())) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+};
+
+TEST_P(SeveralThreads, EveryAnswerIsOneTheFramesJustifyAndNoCallWaitsOutARead) {
+  const Device& device = GetParam();
+  Library lib(device.library);
+  ASSERT_NE(lib.handle, nullptr) << dlerror();
+  ASSERT_TRUE(lib.Complete()) << device.library << " lacks an export";
+
+  // The first frame and the names built from it, before the threads: the
+  // names then stay as they are (every frame has the same units).
+  ASSERT_TRUE(Write(device.frame(0), true));
+  const double first = lib.ead(0);
+  ASSERT_TRUE(first != 0.0 && device.values(0).count(first) != 0) << "the first frame gave " << first;
+  for (int32_t n = 0; n < 2; ++n) {
+    ASSERT_EQ(lib.nea(n), device.channelName(n));
+    ASSERT_EQ(lib.nead(n), device.channelName(n));
+  }
+
+  std::atomic<bool> stop{false};
+  std::vector<Record> records(device.plans.size());
+  std::vector<std::thread> callers;
+  for (size_t t = 0; t < device.plans.size(); ++t) {
+    callers.emplace_back(RunPlan, std::cref(lib), std::cref(device), std::cref(device.plans[t]), std::cref(stop),
+                         std::ref(records[t]));
+  }
+  // The instrument: a frame every 2 ms, whenever the callers keep up.
+  std::string writeFailure;
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  for (unsigned k = 1; k <= FramesSent && writeFailure.empty(); ++k) {
+    while (Queued() > 512 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (Clock::now() > deadline) writeFailure = "the callers stopped draining the line at frame " + std::to_string(k);
+    else if (!Write(device.frame(k), false)) writeFailure = "could not write frame " + std::to_string(k);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  stop = true;
+  for (std::thread& caller : callers) caller.join();
+  ASSERT_EQ(writeFailure, "");
+
+  std::set<double> decoded;
+  std::set<const double*> cells;
+  for (size_t t = 0; t < records.size(); ++t) {
+    const Record& r = records[t];
+    EXPECT_GT(r.calls, 0) << "thread " << t;
+    EXPECT_EQ(r.wrong, 0) << "thread " << t << ": " << r.wrong << " of " << r.calls
+                          << " answers that no frame justifies, the first: " << r.firstWrong;
+    EXPECT_FALSE(r.cellMoved) << "thread " << t << ": pead's cell moved";
+    cells.insert(r.cell);
+    EXPECT_LT(r.longest, LongestCallBound)
+        << "thread " << t << ": a call took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(r.longest).count() << " ms";
+    decoded.insert(r.values.begin(), r.values.end());
+  }
+  EXPECT_EQ(cells.size(), records.size()) << "threads share a pead cell";
+  // Frames were decoded while the threads called: many values were seen.
+  EXPECT_GT(decoded.size(), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SeveralThreads, testing::ValuesIn(Devices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
