@@ -20,7 +20,8 @@
 //   store HEX                     -> ok address=A           bytes kept for the host's life
 //   version FILE                  -> see host_version.h
 //   quit
-// Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp.
+// Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp;
+// calls from several threads at once: host_threads.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -38,6 +39,7 @@
 #include "held_read.h"
 #include "host_loops.h"
 #include "host_answer.h"
+#include "host_threads.h"
 #include "host_version.h"
 
 namespace {
@@ -303,7 +305,7 @@ int main() {
     else if (std::strcmp(command, "read") == 0) Read(args, count);
     else if (std::strcmp(command, "store") == 0) Store(args, count);
     else if (std::strcmp(command, "version") == 0) Version(args, count);
-    else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count)) {
+    else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunThreadsCommand(args, count)) {
       Answer("error unknown command %s", command);
     }
   }
