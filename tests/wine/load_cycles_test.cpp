@@ -87,5 +87,39 @@ TEST(LoadCycles, AThousandLoadsEachReopenThePortAndLeaveNothingBehind) {
   }
 }
 
+// Threads with cells of their own across loads: at every load, three waves
+// of 100 threads, more than the DLL keeps cells for in its own image, each
+// call pead and wait, all alive at once, then end; every other load is undone
+// while the last wave still lives, so the unload must give back the cells
+// of threads that have not ended, and a thread that ends must give back its
+// own, or each wave takes more.
+TEST(LoadCycles, AtEveryLoadAHundredThreadsHaveCellsOfTheirOwnAndLeaveNothingBehind) {
+  const Deliverable& d = DeliverableNamed("thermcom2");
+  auto host = StartHost();
+  PtyLine line;
+  SharedPrefix().PointPort(d.com, line.Device());
+  const std::string cycles = "thread-cycles " + d.file + " ";
+  // The first cycles settle what Wine sets up once per process.
+  ASSERT_EQ(host->Ok(cycles + "4 100 3").Decimal("shared"), 0);
+  const Reply reply = host->Command(cycles + "20 100 3", Milliseconds(600000));
+  ASSERT_TRUE(reply.ok) << reply.line;
+  RecordProperty("handles", reply.Field("handles"));
+  RecordProperty("heap_growth_between_waves", reply.Field("growth"));
+  RecordProperty("heap_bytes", reply.Field("heap"));
+  RecordProperty("private_kib", reply.Field("private"));
+  EXPECT_EQ(reply.Decimal("shared"), 0) << "waves in which two threads were handed one cell: " << reply.line;
+  EXPECT_LT(reply.Decimal("growth"), 1024) << "heap bytes in use with a wave alive, first wave to last: " << reply.line;
+  const auto handles = BeforeAfter(reply, "handles");
+  EXPECT_NE(handles.first, -1) << "the host could not count its handles: " << reply.line;
+  EXPECT_EQ(handles.second, handles.first) << "Windows handles of the host: " << reply.line;
+  // A cell not given back at unload is a heap block per thread beyond the
+  // pool, dozens per cycle.
+  const auto heap = BeforeAfter(reply, "heap");
+  ASSERT_GT(heap.first, 0) << "the host could not walk its heap: " << reply.line;
+  EXPECT_LT(heap.second - heap.first, 1024) << "bytes in use in the process heap: " << reply.line;
+  const auto privateKiB = BeforeAfter(reply, "private");
+  EXPECT_LT(privateKiB.second - privateKiB.first, 256) << "committed private memory of the host, KiB: " << reply.line;
+}
+
 }  // namespace
 }  // namespace wine_tests

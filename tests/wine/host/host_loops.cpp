@@ -14,6 +14,17 @@
 //       cycles where it did. handles: the process's handle count before and
 //       after the loop (-1 where it cannot be had); private: the process's
 //       committed private memory in KiB, before and after.
+//   thread-cycles NAME COUNT THREADS WAVES
+//       -> ok cycles=N shared=S growth=G handles=B,A heap=B,A private=B,A
+//       COUNT times: LoadLibraryA NAME, then WAVES times THREADS threads (at
+//       most 256) that each call pead once and wait, all alive at once, and
+//       end; at the last wave, every other cycle, FreeLibrary before they
+//       end, else after. shared counts the waves in which two of the threads
+//       were handed the same cell, or a cell no longer held its thread's
+//       answer once all had called. growth: the most that the bytes in use
+//       in the process heap, with all of a wave's threads alive, grew from
+//       the first wave to the last of a cycle. heap: bytes in use in the
+//       process heap before and after the loop.
 //   time-idle MODULE PAIRS [BATCH]  -> ok pairs=N ratio=R p10=R p90=R measured=NS reference=NS tick=NS
 //       ead(0) with nothing waiting, against one ClearCommError on the
 //       host's port; each side of a pair is BATCH calls in a row (default
@@ -53,6 +64,11 @@ namespace {
 typedef double(__attribute__((regparm(3), stdcall)) * EadFunction)(int32_t);
 #else
 typedef double (*EadFunction)(int32_t);
+#endif
+#if defined(__i386__)
+typedef const double*(__attribute__((regparm(3), stdcall)) * PeadFunction)(int32_t);
+#else
+typedef const double* (*PeadFunction)(int32_t);
 #endif
 
 constexpr size_t MaxFrame = 64;
@@ -116,6 +132,21 @@ unsigned long PrivateKiB() {
     at = next;
   }
   return static_cast<unsigned long>(total / 1024);
+}
+
+// Bytes in use in the process heap, where the DLL takes the cells of the
+// threads beyond its own pool.
+uint64_t HeapBytesInUse() {
+  HANDLE heap = GetProcessHeap();
+  PROCESS_HEAP_ENTRY entry;
+  entry.lpData = nullptr;
+  uint64_t used = 0;
+  if (!HeapLock(heap)) return 0;
+  while (HeapWalk(heap, &entry)) {
+    if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) used += entry.cbData;
+  }
+  HeapUnlock(heap);
+  return used;
 }
 
 bool ParseCount(const char* text, uint32_t* value) {
@@ -283,6 +314,99 @@ void Cycles(char** args, size_t count) {
          privateBefore, PrivateKiB());
 }
 
+// One of the threads of thread-cycles: calls pead, reports, and waits to be
+// let go.
+struct CellThread {
+  PeadFunction pead;
+  int32_t n;
+  const double* cell;
+  uint64_t answer;
+};
+constexpr uint32_t MaxCellThreads = 256;
+CellThread CellThreads[MaxCellThreads];
+volatile LONG CellsToCome;
+HANDLE AllCalled;  // set by the last thread to have called
+HANDLE LetGo;
+
+DWORD WINAPI HoldCell(LPVOID parameter) {
+  CellThread& t = *static_cast<CellThread*>(parameter);
+  t.cell = t.pead(t.n);
+  t.answer = DoubleBits(*t.cell);
+  if (InterlockedDecrement(&CellsToCome) == 0) SetEvent(AllCalled);
+  WaitForSingleObject(LetGo, INFINITE);
+  return 0;
+}
+
+// Runs one wave of thread-cycles: false when its threads did not all call.
+// With freeFirst, frees module while they still live.
+bool CellWave(HMODULE module, PeadFunction pead, uint32_t threads, bool freeFirst, uint32_t* shared,
+              uint64_t* heapWithAll) {
+  HANDLE handles[MaxCellThreads];
+  ResetEvent(LetGo);
+  CellsToCome = static_cast<LONG>(threads);
+  uint32_t started = 0;
+  for (; started < threads; ++started) {
+    CellThreads[started] = {pead, static_cast<int32_t>(started % 6), nullptr, 0};
+    handles[started] = CreateThread(nullptr, 0, HoldCell, &CellThreads[started], 0, nullptr);
+    if (handles[started] == nullptr) break;
+  }
+  const bool allCalled = started == threads && WaitForSingleObject(AllCalled, 60000) == WAIT_OBJECT_0;
+  if (allCalled) {
+    *heapWithAll = HeapBytesInUse();
+    std::vector<const double*> cells;
+    bool kept = true;
+    for (uint32_t t = 0; t < threads; ++t) {
+      cells.push_back(CellThreads[t].cell);
+      kept = kept && DoubleBits(*CellThreads[t].cell) == CellThreads[t].answer;
+    }
+    std::sort(cells.begin(), cells.end());
+    if (!kept || std::adjacent_find(cells.begin(), cells.end()) != cells.end()) ++*shared;
+    if (freeFirst) FreeLibrary(module);
+  }
+  SetEvent(LetGo);
+  for (uint32_t t = 0; t < started; ++t) {
+    WaitForSingleObject(handles[t], INFINITE);
+    CloseHandle(handles[t]);
+  }
+  return allCalled;
+}
+
+void ThreadCycles(char** args, size_t count) {
+  uint32_t cycles, threads, waves;
+  if (count != 5 || !ParseCount(args[2], &cycles) || !ParseCount(args[3], &threads) || threads == 0 ||
+      threads > MaxCellThreads || !ParseCount(args[4], &waves) || waves == 0) {
+    return Answer("error usage: thread-cycles NAME COUNT THREADS WAVES");
+  }
+  if (GetModuleHandleA(args[1]) != nullptr) return Answer("error %s is loaded already", args[1]);
+  if (AllCalled == nullptr) AllCalled = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (LetGo == nullptr) LetGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  const long handlesBefore = OwnHandles();
+  const uint64_t heapBefore = HeapBytesInUse();
+  const unsigned long privateBefore = PrivateKiB();
+  uint32_t shared = 0;
+  int64_t growth = 0;
+  for (uint32_t i = 0; i < cycles; ++i) {
+    HMODULE module = LoadLibraryA(args[1]);
+    if (module == nullptr) return Answer("error cycle %u: load failed code=%lu", i, GetLastError());
+    const auto pead = reinterpret_cast<PeadFunction>(reinterpret_cast<void*>(GetProcAddress(module, "pead")));
+    if (pead == nullptr) return Answer("error %s exports no pead", args[1]);
+    const bool freeFirst = i % 2 == 0;
+    uint64_t firstWave = 0, lastWave = 0;
+    for (uint32_t w = 0; w < waves; ++w) {
+      const bool last = w + 1 == waves;
+      if (!CellWave(module, pead, threads, last && freeFirst, &shared, w == 0 ? &firstWave : &lastWave)) {
+        return Answer("error cycle %u wave %u: the threads did not all call pead within 60 s", i, w);
+      }
+    }
+    if (waves > 1) growth = std::max(growth, static_cast<int64_t>(lastWave) - static_cast<int64_t>(firstWave));
+    if (!freeFirst && !FreeLibrary(module)) return Answer("error cycle %u: free failed code=%lu", i, GetLastError());
+  }
+  const uint64_t heapAfter = HeapBytesInUse();
+  Answer("ok cycles=%u shared=%u growth=%lld handles=%ld,%ld heap=%llu,%llu private=%lu,%lu", cycles, shared,
+         static_cast<long long>(growth), handlesBefore, OwnHandles(), static_cast<unsigned long long>(heapBefore),
+         static_cast<unsigned long long>(heapAfter), privateBefore, PrivateKiB());
+}
+
 bool TimedArguments(char** args, size_t count, size_t wanted, EadFunction* ead, uint32_t* pairs) {
   if (count != wanted) return false;
   HMODULE module = ModuleArgument(args[1]);
@@ -387,6 +511,7 @@ bool RunLoopCommand(char** args, size_t count) {
   const char* command = args[0];
   if (std::strcmp(command, "port") == 0) OpenOwnPort(args, count);
   else if (std::strcmp(command, "cycles") == 0) Cycles(args, count);
+  else if (std::strcmp(command, "thread-cycles") == 0) ThreadCycles(args, count);
   else if (std::strcmp(command, "time-idle") == 0) TimeIdle(args, count);
   else if (std::strcmp(command, "time-frame") == 0) TimeFrame(args, count);
   else if (std::strcmp(command, "time-load") == 0) TimeLoad(args, count);
