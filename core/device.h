@@ -9,11 +9,12 @@ constexpr int32_t NoChannel = -777;
 constexpr double NoChannelValue = -777.0;
 
 // Decodes a frame of 6 to 20 characters (any byte values) and overwrites
-// the whole device state. Called only by PollDevice.
+// the whole device state. Called only by PollDevice, under the readings lock.
 void DecodeFrame(const unsigned char* text, size_t length);
 
 // The answers of the four analog-input operations for channel n, each
-// polling the line as the device requires.
+// polling the line as the device requires, then reading the device state
+// under the readings lock (shared_readings.h).
 int32_t DeviceEa(int32_t n);
 double DeviceEad(int32_t n);
 const char* DeviceNea(int32_t n);

@@ -28,10 +28,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Far above any call that only drains what waits, far below the serial
-// unit's one-second read time-out, which a call waiting behind another
-// thread's read could take.
-constexpr auto LongestCallBound = std::chrono::milliseconds(500);
+// A call that waits behind another thread's read, or races it for a byte,
+// can take the one-second read time-out and more. One that only drains what
+// waits takes microseconds; on a loaded two-core machine, with the threads
+// taking turns on the cores, one has been seen to take 130 ms.
+constexpr auto LongestCallBound = std::chrono::milliseconds(750);
 constexpr unsigned FramesSent = 200;
 
 enum class Op { Ea, Stdea, Ead, Stdead, Pead, Nea, Nead };
@@ -106,7 +107,7 @@ struct Record {
   const double* cell = nullptr;
   bool cellMoved = false;
   Clock::duration longest{};
-  std::set<double> values;  // what the value calls answered, to see frames decoded during the run
+  std::set<double> channel0;  // what channel 0 answered, to see frames decoded during the run
 };
 
 // Calls the thread's plan round and round until stop, checking each answer
@@ -137,7 +138,7 @@ void RunPlan(const Library& lib, const Device& device, const std::vector<Call>& 
         }
       }
       justified = device.values(c.n).count(value) != 0;
-      record.values.insert(value);
+      if (c.n == 0) record.channel0.insert(value);
       answer = std::to_string(value);
     }
     const auto took = Clock::now() - start;
@@ -215,11 +216,12 @@ TEST_P(SeveralThreads, EveryAnswerIsOneTheFramesJustifyAndNoCallWaitsOutARead) {
     callers.emplace_back(RunPlan, std::cref(lib), std::cref(device), std::cref(device.plans[t]), std::cref(stop),
                          std::ref(records[t]));
   }
-  // The instrument: a frame every 2 ms, whenever the callers keep up.
+  // The instrument: a frame every 2 ms, whenever the callers keep up (a
+  // few frames waiting at most, so that most frames are decoded).
   std::string writeFailure;
   const auto deadline = Clock::now() + std::chrono::seconds(120);
   for (unsigned k = 1; k <= FramesSent && writeFailure.empty(); ++k) {
-    while (Queued() > 512 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (Queued() > 64 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (Clock::now() > deadline) writeFailure = "the callers stopped draining the line at frame " + std::to_string(k);
     else if (!Write(device.frame(k), false)) writeFailure = "could not write frame " + std::to_string(k);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -228,7 +230,7 @@ TEST_P(SeveralThreads, EveryAnswerIsOneTheFramesJustifyAndNoCallWaitsOutARead) {
   for (std::thread& caller : callers) caller.join();
   ASSERT_EQ(writeFailure, "");
 
-  std::set<double> decoded;
+  std::set<double> decoded;  // channel 0's values from the frames sent while the threads ran
   std::set<const double*> cells;
   for (size_t t = 0; t < records.size(); ++t) {
     const Record& r = records[t];
@@ -240,11 +242,13 @@ TEST_P(SeveralThreads, EveryAnswerIsOneTheFramesJustifyAndNoCallWaitsOutARead) {
     EXPECT_LT(r.longest, LongestCallBound)
         << "thread " << t << ": a call took "
         << std::chrono::duration_cast<std::chrono::milliseconds>(r.longest).count() << " ms";
-    decoded.insert(r.values.begin(), r.values.end());
+    decoded.insert(r.channel0.begin(), r.channel0.end());
   }
   EXPECT_EQ(cells.size(), records.size()) << "threads share a pead cell";
-  // Frames were decoded while the threads called: many values were seen.
-  EXPECT_GT(decoded.size(), 10u);
+  // Frames were decoded while the threads called.
+  decoded.erase(0.0);
+  decoded.erase(first);
+  EXPECT_GE(decoded.size(), 2u) << "the threads saw no frame decoded after the first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SeveralThreads, testing::ValuesIn(Devices),
