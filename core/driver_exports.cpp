@@ -1,8 +1,8 @@
 #include "driver_exports.h"
 
-#include "deliverable.h"
 #include "device.h"
 #include "float_environment.h"
+#include "port_choice.h"
 #include "rounding.h"
 
 namespace {
@@ -44,8 +44,8 @@ const char* neb(int32_t) { return EmptyText; }
 int32_t sb(int32_t, int32_t) { return NoChannel; }
 const char* nsb(int32_t) { return EmptyText; }
 int32_t rsb(int32_t) { return NoChannel; }
-const char* titre() { return DeliverableTitle; }
-const char* detail() { return DeliverableDetail; }
+const char* titre() { return ChosenTitle; }
+const char* detail() { return ChosenDetail; }
 
 const double* pead(int32_t n) {
   PeadCell = ead(n);

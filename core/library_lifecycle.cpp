@@ -1,16 +1,21 @@
 // Start-up and finalisation. Start-up runs once per load, before any export
 // can be called: the serial unit already holds its values at load, then the
-// deliverable's port and the line settings are set and the port is opened.
+// port is chosen (the one the file's name gives, thermcom12.dll: COM12, else
+// the deliverable's own), the line settings are set and the port is opened.
 // A failed open still loads: it shows only as analog inputs that never change.
 #include "deliverable.h"
+#include "module_file.h"
+#include "port_choice.h"
+#include "port_from_file_name.h"
 #include "ucommw32.h"
 
 namespace {
 
 const char LineSettings[] = "baud=9600 parity=n data=8 stop=1";
 
-void StartUp() {
-  PortName = DeliverablePortName;
+void StartUp(const char* loadedFrom) {
+  ChoosePort(PortFromFileName(loadedFrom, DeliverableFamily, LibraryExtension));
+  PortName = ChosenPortName;
   PortSettings = LineSettings;
   OpenPort();
 }
@@ -26,12 +31,12 @@ void Finalise(bool unloadedByHost) {
 #if defined(_WIN32)
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_ATTACH) StartUp();
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) StartUp(LoadedFilePath(instance));
   if (reason == DLL_PROCESS_DETACH) Finalise(reserved == nullptr);
   return TRUE;
 }
 #else
-__attribute__((constructor)) static void LibraryLoaded() { StartUp(); }
+__attribute__((constructor)) static void LibraryLoaded() { StartUp(LoadedFilePath(nullptr)); }
 __attribute__((destructor)) static void LibraryUnloaded() { Finalise(true); }
 #endif
