@@ -13,7 +13,9 @@ namespace {
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // The system's text for an error code, with its number.
-std::string SystemMessage(DWORD code) { return SystemErrorText(code) + ", error " + std::to_string(code); }
+std::string SystemMessage(DWORD code) {
+  return SystemErrorText(code) + ", " + Text(MessageId::SystemErrorNumber, {std::to_string(code)});
+}
 
 MessageId Refusal(DWORD code) {
   switch (code) {

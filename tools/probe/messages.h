@@ -72,6 +72,7 @@ enum class MessageId {
   PortHungUp,                 // {1} the port, {2} the system's message
   PortFailed,                 // {1} the port, {2} the system's message
   PortDidYouMean,             // {1} the port meant
+  SystemErrorNumber,          // {1} the system's error number
 };
 
 // The language chosen at start: --lang, else the user's (Windows: the user's

@@ -141,6 +141,7 @@ const char* EnglishText(MessageId id) {
     case MessageId::PortCannotSet: return "{1}: cannot be set to 9600 bits/s ({2})";
     case MessageId::PortHungUp: return "{1}: the line hung up{2}; is the adapter still plugged in?";
     case MessageId::PortFailed: return "{1}: the line failed ({2}); is the adapter still plugged in?";
+    case MessageId::SystemErrorNumber: return "error {1}";
     case MessageId::PortDidYouMean: return "; did you mean {1}?";
   }
   return "";

@@ -148,6 +148,7 @@ const char* FrenchText(MessageId id) {
     case MessageId::PortCannotSet: return "{1} : impossible de le régler à 9600 bits/s ({2})";
     case MessageId::PortHungUp: return "{1} : la ligne a été coupée{2} ; l'adaptateur est-il toujours branché ?";
     case MessageId::PortFailed: return "{1} : la ligne a échoué ({2}) ; l'adaptateur est-il toujours branché ?";
+    case MessageId::SystemErrorNumber: return "erreur {1}";
     case MessageId::PortDidYouMean: return " ; vouliez-vous dire {1} ?";
   }
   return "";

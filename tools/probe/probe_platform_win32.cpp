@@ -76,7 +76,7 @@ std::string SystemErrorText(unsigned long code) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
-  return text.empty() ? "error " + std::to_string(code) : text;
+  return text.empty() ? Text(MessageId::SystemErrorNumber, {std::to_string(code)}) : text;
 }
 
 bool FileExists(const std::string& path) {
@@ -101,7 +101,7 @@ void* OpenLibrary(const std::string& path, std::string* error) {
     std::string reason = SystemErrorText(code);
     const size_t insert = reason.find("%1");
     if (insert != std::string::npos) reason.replace(insert, 2, path);
-    *error = reason + " (error " + std::to_string(code) + ")";
+    *error = reason + " (" + Text(MessageId::SystemErrorNumber, {std::to_string(code)}) + ")";
     if (code == ERROR_BAD_EXE_FORMAT && StartsWithMz(path)) {
       *error += Text(sizeof(void*) == 4 ? MessageId::LoadOnlyThirtyTwoBit : MessageId::LoadOnlySixtyFourBit);
     }
@@ -181,6 +181,10 @@ std::string ProgramDirectory() {
 char PathSeparator() { return '\\'; }
 
 unsigned long ConsoleProcessCount() {
+  // Under Wine a Unix shell that started the probe is no Windows process:
+  // the probe counts alone in every console, so the count tells nothing.
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) return 0;
   DWORD processes[4];
   return GetConsoleProcessList(processes, 4);
 }
