@@ -18,10 +18,11 @@ constexpr size_t LayoutLength = 16;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool InRange(char c, char low, char high) { return c >= low && c <= high; }
 
+// As the current language writes it on screen.
 std::string Number(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
-  return text;
+  return LocalDecimal(text);
 }
 
 // "(lux)" reads better as "lux" after a number.

@@ -20,7 +20,7 @@ constexpr double SilenceSeconds = 5.0;
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
+  return LocalDecimal(text);
 }
 
 struct Recording {
@@ -57,7 +57,9 @@ std::string Summary(const Tally& tally, double seconds) {
   std::snprintf(figures[0], sizeof figures[0], "%ld", tally.frames);
   std::snprintf(figures[1], sizeof figures[1], "%.1f", seconds);
   std::snprintf(figures[2], sizeof figures[2], "%.2f", rate);
-  return Text(MessageId::LineSummary, {figures[0], figures[1], figures[2], std::to_string(tally.unfit)}) + "\n";
+  return Text(MessageId::LineSummary, {figures[0], LocalDecimal(figures[1]), LocalDecimal(figures[2]),
+                                       std::to_string(tally.unfit)}) +
+         "\n";
 }
 
 }  // namespace
@@ -113,7 +115,7 @@ int WatchLine(const LineOptions& options) {
         silenceSaid = true;
         char when[32];
         std::snprintf(when, sizeof when, "%8.3f  ", at);
-        WriteStandardOutput(when + Text(MessageId::LineSilence, {Seconds(SilenceSeconds)}) + "\n");
+        WriteStandardOutput(LocalDecimal(when) + Text(MessageId::LineSilence, {Seconds(SilenceSeconds)}) + "\n");
       }
       continue;
     }

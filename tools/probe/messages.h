@@ -88,6 +88,10 @@ bool ParseLanguage(const std::string& name, Language* language);
 // The text of id in the current language, UTF-8, placeholders filled.
 std::string Text(MessageId id, std::initializer_list<std::string> args = {});
 
+// A number written with a point ("12.5") as the current language writes it
+// on screen ("12,5" in French).
+std::string LocalDecimal(const std::string& number);
+
 // The tables themselves; Text() picks one.
 const char* EnglishText(MessageId id);
 const char* FrenchText(MessageId id);

@@ -159,7 +159,7 @@ struct Sink {
 void SayNothingArrived(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", seconds);
-  WriteStandardError("probe: " + Text(MessageId::NothingArrived, {text}) + "\n");
+  WriteStandardError("probe: " + Text(MessageId::NothingArrived, {LocalDecimal(text)}) + "\n");
 }
 
 int Info(const Options& options, std::vector<DriverLibrary>& drivers) {
@@ -178,7 +178,7 @@ int Info(const Options& options, std::vector<DriverLibrary>& drivers) {
       any = true;
       text += "  " + PadLeft(std::to_string(c.index), 2) + "  " +
               PadRight(c.name.empty() ? Text(MessageId::InfoNoNameYet) : "\"" + c.name + "\"", 16) + "  " +
-              FormatValue(c.value) + "\n";
+              LocalDecimal(FormatValue(c.value)) + "\n";
     }
     if (!any) text += "  " + Text(MessageId::InfoNoInput) + "\n";
     WriteStandardOutput(text);
@@ -264,7 +264,7 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
       headerNames = names;
     }
     std::string row = PadRight(LocalTimeOfDay(), timeWidth);
-    for (size_t i = 0; i < channels.size(); ++i) row += PadLeft(FormatValue(channels[i].value), widths[i]);
+    for (size_t i = 0; i < channels.size(); ++i) row += PadLeft(LocalDecimal(FormatValue(channels[i].value)), widths[i]);
     sink.Write(row + "\n");
   }
   if (sink.file != nullptr) std::fclose(sink.file);

@@ -55,11 +55,13 @@ TEST(LineFrames, EachFrameShowsTheReadingOfTheInstrumentItFits) {
     EXPECT_EQ(LayoutOf(c.bytes), c.layout) << c.expected;
     EXPECT_EQ(DescribeFrame({2.5, c.bytes}), "   2.500  " + c.expected);
   }
-  // The same in French.
+  // The same in French, with the decimal comma.
   SetLanguage(Language::French);
-  EXPECT_EQ(DescribeFrame({2.5, "400150000000521\r"}), "   2.500  \"400150000000521\\r\"  luxm\xC3\xA8tre : 521 lux");
+  EXPECT_EQ(DescribeFrame({2.5, "412011009860012\r"}),
+            "   2,500  \"412011009860012\\r\"  thermom\xC3\xA8tre : T1 -12 \xC2\xB0" "C, T2 +98,6 \xC2\xB0" "F");
+  EXPECT_EQ(DescribeFrame({2.5, "400150000000521\r"}), "   2,500  \"400150000000521\\r\"  luxm\xC3\xA8tre : 521 lux");
   EXPECT_EQ(DescribeFrame({2.5, "12\r"}),
-            "   2.500  \"12\\r\"  NE CONVIENT \xC3\x80 AUCUN APPAREIL (mauvaise vitesse, c\xC3\xA2" "ble d\xC3\xA9"
+            "   2,500  \"12\\r\"  NE CONVIENT \xC3\x80 AUCUN APPAREIL (mauvaise vitesse, c\xC3\xA2" "ble d\xC3\xA9"
             "fectueux, autre appareil ou parasites) ; trop court : rien de lu");
   SetLanguage(Language::English);
 }
