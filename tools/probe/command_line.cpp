@@ -88,10 +88,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& given, const Comma
   std::vector<std::string> names;
   for (size_t i = first; i < args.size(); ++i) {
     std::string name = args[i], value;
-    if (name.rfind("--", 0) != 0) {
+    if (name.rfind("-", 0) != 0 || name == "-") {
       names.push_back(name);
       continue;
     }
+    if (name.rfind("--", 0) != 0) return fail(MessageId::UsageUnknownOption, {name});
     const bool hasValue = SplitOption(&name, &value);
     const bool known = name == "--wait" || name == "--interval" || name == "--count" || name == "--seconds" ||
                        name == "--record" || name == "--output" ||

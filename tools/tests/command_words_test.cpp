@@ -70,6 +70,7 @@ TEST(CommandWords, AWrongCommandForANameSaysWhichFits) {
       {{"thermcom4.dll"}, "unknown command 'thermcom4.dll': to try this driver, type  probe info thermcom4.dll"},
       {{"com4"}, "unknown command 'com4': to see what arrives on this port, type  probe line com4  or  probe find com4"},
       {{"ports"}, "unknown command 'ports' (see probe help)"},
+      {{"-v"}, "unknown option '-v' (see probe help)"},
       {{"line"}, "line: give one port, for example  probe line COM4"},
       {{"info"}, "info: give the driver file, for example  probe info thermcom4.dll  (probe find says which one)"},
   };
