@@ -11,32 +11,46 @@
 
 namespace {
 
-const char* Refusal(int code) {
+PortRefusal RefusalOf(int code) {
   switch (code) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
-      return "no such port";
+      return PortRefusal::NoSuchPort;
     case EWOULDBLOCK:
     case EBUSY:
-      return "in use by another program";
+      return PortRefusal::InUse;
     case EACCES:
     case EPERM:
-      return "access denied";
+      return PortRefusal::AccessDenied;
     case ENOTTY:
     case EISDIR:
-      return "not a serial device";
+      return PortRefusal::NotSerial;
     default:
-      return "cannot be opened";
+      return PortRefusal::Other;
   }
+}
+
+const char* Refusal(PortRefusal refusal) {
+  switch (refusal) {
+    case PortRefusal::NoSuchPort: return "no such port";
+    case PortRefusal::InUse: return "in use by another program";
+    case PortRefusal::AccessDenied: return "access denied";
+    case PortRefusal::NotSerial: return "not a serial device";
+    case PortRefusal::None:
+    case PortRefusal::Other: break;
+  }
+  return "cannot be opened";
 }
 
 }  // namespace
 
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
   const int fd = OpenSerialDevice(name.c_str());
   if (fd < 0) {
-    *error = name + ": " + Refusal(-fd) + " (" + std::strerror(-fd) + ")";
+    const PortRefusal reason = RefusalOf(-fd);
+    if (refusal != nullptr) *refusal = reason;
+    *error = name + ": " + Refusal(reason) + " (" + std::strerror(-fd) + ")";
     return false;
   }
   port->handle = fd;

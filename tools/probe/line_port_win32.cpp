@@ -41,6 +41,23 @@ const char* Refusal(DWORD code) {
   }
 }
 
+// A port that another program holds answers access denied, which is by far
+// its most common cause: it counts as in use.
+PortRefusal RefusalOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return PortRefusal::NoSuchPort;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_ACCESS_DENIED:
+      return PortRefusal::InUse;
+    default:
+      return PortRefusal::Other;
+  }
+}
+
 // From COM10 on, a port opens only by its device path.
 std::string DevicePath(const std::string& name) {
   size_t i = 3;
@@ -57,12 +74,15 @@ std::string DevicePath(const std::string& name) {
 
 }  // namespace
 
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
+  PortRefusal ignored = PortRefusal::None;
+  if (refusal == nullptr) refusal = &ignored;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HANDLE handle = CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
+    *refusal = RefusalOf(code);
     *error = name + ": " + Refusal(code) + " (" + SystemMessage(code) + ")";
     return false;
   }
@@ -71,6 +91,7 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
   if (!GetCommState(handle, &settings)) {
     const DWORD code = GetLastError();
     CloseHandle(handle);
+    *refusal = PortRefusal::NotSerial;
     *error = name + ": not a serial device (" + SystemMessage(code) + ")";
     return false;
   }
@@ -83,6 +104,7 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
   if (!SetCommState(handle, &settings) || !SetCommTimeouts(handle, &timeouts)) {
     const DWORD code = GetLastError();
     CloseHandle(handle);
+    *refusal = PortRefusal::Other;
     *error = name + ": cannot set 9600 bits/s 8N1 (" + SystemMessage(code) + ")";
     return false;
   }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "driver_library.h"
+#include "driver_port_check.h"
+#include "find_command.h"
 #include "line_watch.h"
 #include "messages.h"
 #include "probe_platform.h"
@@ -71,6 +73,7 @@ struct Options {
   bool csv = false;
   std::string output;
   LineOptions line;
+  FindOptions find;
 };
 
 double SecondsOrFail(const std::string& option, const std::string& text, bool zeroAllowed) {
@@ -98,11 +101,12 @@ Options ParseOptions(int argc, char** argv) {
   if (args.empty()) UsageError(Text(MessageId::UsageMissingCommand));
   Options o;
   o.command = args[0];
-  if (o.command != "info" && o.command != "watch" && o.command != "line") {
+  if (o.command != "info" && o.command != "watch" && o.command != "line" && o.command != "find") {
     UsageError(Text(MessageId::UsageUnknownCommand, {o.command}));
   }
   const bool watch = o.command == "watch";
   const bool line = o.command == "line";
+  const bool find = o.command == "find";
 
   for (size_t i = 1; i < args.size(); ++i) {
     std::string name = args[i];
@@ -130,7 +134,7 @@ Options ParseOptions(int argc, char** argv) {
       if (!line) UsageError(name + " applies to line only");
     };
     auto driversOnly = [&]() {
-      if (line) UsageError(name + " does not apply to line");
+      if (line || find) UsageError(name + " does not apply to " + o.command);
     };
     if (name == "--wait") {
       driversOnly();
@@ -146,8 +150,8 @@ Options ParseOptions(int argc, char** argv) {
       if (text.empty() || *end != '\0' || o.count < 1) UsageError("--count: expected a whole number above 0, not '" + text + "'");
       o.line.count = o.count;
     } else if (name == "--seconds") {
-      lineOnly();
-      o.line.seconds = SecondsOrFail(name, take(), false);
+      if (!find) lineOnly();
+      o.line.seconds = o.find.seconds = SecondsOrFail(name, take(), false);
     } else if (name == "--record") {
       lineOnly();
       o.line.record = take();
@@ -161,7 +165,10 @@ Options ParseOptions(int argc, char** argv) {
       UsageError("unknown option '" + args[i] + "' (see --help)");
     }
   }
-  if (line) {
+  if (find) {
+    o.find.ports = o.drivers;
+    o.drivers.clear();
+  } else if (line) {
     if (o.drivers.size() != 1) UsageError("line: expected one port, e.g. COM2 or /dev/ttyUSB0 (see --help)");
     o.line.port = o.drivers[0];
     o.drivers.clear();
@@ -386,9 +393,14 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetLanguage(SystemLanguage());
   const Options options = ParseOptions(argc, argv);
   CatchInterrupts();
   if (options.command == "line") return WatchLine(options.line);
+  if (options.command == "find") return RunFind(options.find);
+
+  // Before the drivers take their ports.
+  CheckDriverPorts(options.drivers);
 
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {

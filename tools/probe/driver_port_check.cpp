@@ -1,0 +1,81 @@
+#include "driver_port_check.h"
+
+#include "driver_files.h"
+#include "find_platform.h"
+#include "line_content.h"
+#include "messages.h"
+#include "port_listening.h"
+#include "probe_platform.h"
+
+namespace {
+
+// About two frames' time (the instruments send two a second), and no more
+// once three frames have come (the first may be cut short): info stays quick.
+constexpr double CheckSeconds = 1.5;
+constexpr size_t CheckFrames = 3;
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : name.substr(dot);
+}
+
+struct Driver {
+  std::string file;
+  Instrument instrument;
+  unsigned number;   // of the COM port its name says
+  std::string port;  // as the probe opens it: COM4, natively /dev/ttyS3
+};
+
+std::string Warning(const Driver& driver, const PortListening& port) {
+  const std::string& at = driver.port;
+  switch (port.refusal) {
+    case PortRefusal::InUse: return Text(MessageId::CheckInUse, {at, driver.file});
+    case PortRefusal::AccessDenied: return Text(MessageId::CheckAccessDenied, {at, driver.file});
+    case PortRefusal::NoSuchPort: return Text(MessageId::CheckNoSuchPort, {at, driver.file});
+    case PortRefusal::NotSerial:
+    case PortRefusal::Other: return Text(MessageId::CheckCannotOpen, {at, driver.file});
+    case PortRefusal::None: break;
+  }
+  const LineVerdict verdict = ClassifyLine(port.frames, port.held);
+  if (verdict.content == LineContent::Silent) return Text(MessageId::CheckSilent, {at, driver.file});
+  if (verdict.content == LineContent::Unfit) return Text(MessageId::CheckUnfit, {at, driver.file});
+  const bool thermometer = verdict.content == LineContent::Thermometer;
+  const Instrument carried = thermometer ? Instrument::Thermometer : Instrument::LightMeter;
+  if (carried == driver.instrument) return "";
+  const std::string use = DriverStem(carried, driver.number) + Extension(driver.file);
+  return Text(MessageId::CheckOtherInstrument,
+              {at, driver.file, Text(thermometer ? MessageId::FindThermometer : MessageId::FindLightMeter),
+               Text(driver.instrument == Instrument::Thermometer ? MessageId::FindThermometerDriver
+                                                                  : MessageId::FindLightMeterDriver),
+               use});
+}
+
+}  // namespace
+
+void CheckDriverPorts(const std::vector<std::string>& driverPaths) {
+  std::vector<Driver> drivers;
+  std::vector<std::string> ports;
+  for (const std::string& path : driverPaths) {
+    Driver driver{FileName(path), Instrument::Thermometer, 0, ""};
+    if (!DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
+    driver.port = DriverPortName(driver.number);
+    drivers.push_back(driver);
+    bool listed = false;
+    for (const std::string& port : ports) listed = listed || port == driver.port;
+    if (!listed) ports.push_back(driver.port);
+  }
+  if (ports.empty()) return;
+  const std::vector<PortListening> heard = ListenOnPorts(ports, CheckSeconds, CheckFrames);
+  for (const Driver& driver : drivers) {
+    for (const PortListening& port : heard) {
+      if (port.name != driver.port) continue;
+      const std::string warning = Warning(driver, port);
+      if (!warning.empty()) WriteStandardError("probe: " + warning + "\n");
+    }
+  }
+}
