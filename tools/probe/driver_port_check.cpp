@@ -57,25 +57,27 @@ std::string Warning(const Driver& driver, const PortListening& port) {
 
 }  // namespace
 
-void CheckDriverPorts(const std::vector<std::string>& driverPaths) {
+std::vector<std::string> DriverPortWarnings(const std::vector<std::string>& driverPaths) {
   std::vector<Driver> drivers;
   std::vector<std::string> ports;
+  std::vector<std::string> warnings;
   for (const std::string& path : driverPaths) {
     Driver driver{FileName(path), Instrument::Thermometer, 0, ""};
-    if (!DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
+    if (!FileExists(path) || !DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
     driver.port = DriverPortName(driver.number);
     drivers.push_back(driver);
     bool listed = false;
     for (const std::string& port : ports) listed = listed || port == driver.port;
     if (!listed) ports.push_back(driver.port);
   }
-  if (ports.empty()) return;
+  if (ports.empty()) return warnings;
   const std::vector<PortListening> heard = ListenOnPorts(ports, CheckSeconds, CheckFrames);
   for (const Driver& driver : drivers) {
     for (const PortListening& port : heard) {
       if (port.name != driver.port) continue;
       const std::string warning = Warning(driver, port);
-      if (!warning.empty()) WriteStandardError("probe: " + warning + "\n");
+      if (!warning.empty()) warnings.push_back(warning);
     }
   }
+  return warnings;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Warnings on standard error, one line each; nothing for a driver whose
-// file name says no port (thermcomN or luxcomN) or whose port carries its
-// instrument.
-void CheckDriverPorts(const std::vector<std::string>& driverPaths);
+// The warnings, one line each, to be said once the drivers have loaded;
+// none for a file that is not there, one whose name says no port (other
+// than thermcomN or luxcomN), or one whose port carries its instrument.
+std::vector<std::string> DriverPortWarnings(const std::vector<std::string>& driverPaths);

@@ -15,15 +15,16 @@ std::vector<PortListening> ListenOnPorts(const std::vector<std::string>& names, 
     if (!OpenLinePort(names[i], &port, &error, &result.refusal)) return;
     FrameSplitter splitter;
     // A read waits a tenth of a second at most: the port is let go at most
-    // that long after the end.
-    while (MonotonicSeconds() < end && !Interrupted() && (enough == 0 || result.frames.size() < enough)) {
+    // that long after the end. One read at least takes what is waiting,
+    // however late this thread came to run.
+    do {
       std::string bytes;
       if (!ReadLinePort(&port, &bytes, &error)) {
         result.failed = true;
         break;
       }
       for (const LineFrame& frame : splitter.Add(0, bytes)) result.frames.push_back(frame.bytes);
-    }
+    } while (MonotonicSeconds() < end && !Interrupted() && (enough == 0 || result.frames.size() < enough));
     CloseLinePort(&port);
     result.held = splitter.Holding();
   });

@@ -399,8 +399,8 @@ int main(int argc, char** argv) {
   if (options.command == "line") return WatchLine(options.line);
   if (options.command == "find") return RunFind(options.find);
 
-  // Before the drivers take their ports.
-  CheckDriverPorts(options.drivers);
+  // Heard before the drivers take their ports, said once they have loaded.
+  const std::vector<std::string> warnings = DriverPortWarnings(options.drivers);
 
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {
@@ -410,5 +410,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (const std::string& warning : warnings) WriteStandardError("probe: " + warning + "\n");
   return options.command == "info" ? Info(options, drivers) : Watch(options, drivers);
 }
