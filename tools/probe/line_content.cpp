@@ -8,12 +8,13 @@ LineVerdict ClassifyLine(const std::vector<std::string>& frames, bool held) {
   int lightOnly = 0;
   int neither = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
-    switch (LayoutOf(frames[i])) {
-      case FrameLayout::Thermometer: ++thermometer; break;
-      case FrameLayout::LightMeter: ++lightOnly; break;
-      case FrameLayout::Neither:
-        if (i > 0) ++neither;
-        break;
+    const FrameLayout layout = LayoutOf(frames[i]);
+    if (layout == FrameLayout::LightMeter) {
+      ++lightOnly;
+    } else if (layout == FrameLayout::Neither) {
+      if (i > 0) ++neither;
+    } else {  // the thermometer's layout, which may fit the light meter's too
+      ++thermometer;
     }
   }
   const int fitting = thermometer + lightOnly;

@@ -11,6 +11,26 @@
 
 namespace {
 
+const char* Refusal(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "no such port";
+    case EWOULDBLOCK:
+    case EBUSY:
+      return "in use by another program";
+    case EACCES:
+    case EPERM:
+      return "access denied";
+    case ENOTTY:
+    case EISDIR:
+      return "not a serial device";
+    default:
+      return "cannot be opened";
+  }
+}
+
 PortRefusal RefusalOf(int code) {
   switch (code) {
     case ENOENT:
@@ -31,26 +51,13 @@ PortRefusal RefusalOf(int code) {
   }
 }
 
-const char* Refusal(PortRefusal refusal) {
-  switch (refusal) {
-    case PortRefusal::NoSuchPort: return "no such port";
-    case PortRefusal::InUse: return "in use by another program";
-    case PortRefusal::AccessDenied: return "access denied";
-    case PortRefusal::NotSerial: return "not a serial device";
-    case PortRefusal::None:
-    case PortRefusal::Other: break;
-  }
-  return "cannot be opened";
-}
-
 }  // namespace
 
 bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
   const int fd = OpenSerialDevice(name.c_str());
+  if (refusal != nullptr) *refusal = fd < 0 ? RefusalOf(-fd) : PortRefusal::None;
   if (fd < 0) {
-    const PortRefusal reason = RefusalOf(-fd);
-    if (refusal != nullptr) *refusal = reason;
-    *error = name + ": " + Refusal(reason) + " (" + std::strerror(-fd) + ")";
+    *error = name + ": " + Refusal(-fd) + " (" + std::strerror(-fd) + ")";
     return false;
   }
   port->handle = fd;

@@ -81,17 +81,17 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, P
   HANDLE handle = CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    *refusal = RefusalOf(GetLastError());
     const DWORD code = GetLastError();
-    *refusal = RefusalOf(code);
     *error = name + ": " + Refusal(code) + " (" + SystemMessage(code) + ")";
     return false;
   }
   DCB settings{};
   settings.DCBlength = sizeof settings;
   if (!GetCommState(handle, &settings)) {
+    *refusal = PortRefusal::NotSerial;
     const DWORD code = GetLastError();
     CloseHandle(handle);
-    *refusal = PortRefusal::NotSerial;
     *error = name + ": not a serial device (" + SystemMessage(code) + ")";
     return false;
   }
@@ -102,9 +102,9 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, P
   timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
   timeouts.ReadTotalTimeoutConstant = 100;
   if (!SetCommState(handle, &settings) || !SetCommTimeouts(handle, &timeouts)) {
+    *refusal = PortRefusal::Other;
     const DWORD code = GetLastError();
     CloseHandle(handle);
-    *refusal = PortRefusal::Other;
     *error = name + ": cannot set 9600 bits/s 8N1 (" + SystemMessage(code) + ")";
     return false;
   }
