@@ -1,5 +1,7 @@
 #include "driver_port_check.h"
 
+#include <cctype>
+
 #include "driver_files.h"
 #include "find_platform.h"
 #include "line_content.h"
@@ -19,9 +21,12 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// ".dll" of "LUXCOM4.DLL": the file to use is named as the kit names it.
 std::string Extension(const std::string& name) {
   const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? "" : name.substr(dot);
+  std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
 }
 
 struct Driver {
