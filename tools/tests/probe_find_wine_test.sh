@@ -132,6 +132,7 @@ done <<<"$english"
 # The wrong driver, heard before it loads; the right one says nothing.
 cp "$drivers/thermcom1.dll" "$work/thermcom12.dll"
 cp "$drivers/luxcom1.dll" "$work/luxcom12.dll"
+cp "$drivers/luxcom4.dll" "$work/LUXCOM4.DLL"
 # A port that no COM name of this prefix leads to, whatever the host's
 # serial devices: Wine numbers those from COM1 on.
 cp "$drivers/luxcom1.dll" "$work/luxcom200.dll"
@@ -147,6 +148,7 @@ while IFS='|' read -r language file expected; do
 done <<CASES
 C.UTF-8|$drivers/luxcom4.dll|probe: COM4 carries a TM906 thermometer; luxcom4.dll is the light meter's driver: use thermcom4.dll
 fr_FR.UTF-8|$drivers/luxcom4.dll|probe: sur COM4 se trouve un thermomètre TM906 ; luxcom4.dll est le pilote du luxmètre : utilisez thermcom4.dll
+C.UTF-8|$work/LUXCOM4.DLL|probe: COM4 carries a TM906 thermometer; LUXCOM4.DLL is the light meter's driver: use thermcom4.dll
 C.UTF-8|$drivers/thermcom3.dll|probe: COM3 carries an LX105 light meter; thermcom3.dll is the thermometer's driver: use luxcom3.dll
 C.UTF-8|$work/luxcom12.dll|probe: COM12 carries a TM906 thermometer; luxcom12.dll is the light meter's driver: use thermcom12.dll
 C.UTF-8|$drivers/thermcom4.dll|
