@@ -33,10 +33,31 @@ MessageId Refusal(int code) {
   }
 }
 
+PortRefusal RefusalOf(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return PortRefusal::NoSuchPort;
+    case EWOULDBLOCK:
+    case EBUSY:
+      return PortRefusal::InUse;
+    case EACCES:
+    case EPERM:
+      return PortRefusal::AccessDenied;
+    case ENOTTY:
+    case EISDIR:
+      return PortRefusal::NotSerial;
+    default:
+      return PortRefusal::Other;
+  }
+}
+
 }  // namespace
 
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
   const int fd = OpenSerialDevice(name.c_str());
+  if (refusal != nullptr) *refusal = fd < 0 ? RefusalOf(-fd) : PortRefusal::None;
   if (fd < 0) {
     *error = Text(Refusal(-fd), {name, std::strerror(-fd), ExamplePort()});
     return false;

@@ -34,6 +34,23 @@ MessageId Refusal(DWORD code) {
   }
 }
 
+// A port that another program holds answers access denied, which is by far
+// its most common cause: it counts as in use.
+PortRefusal RefusalOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return PortRefusal::NoSuchPort;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_ACCESS_DENIED:
+      return PortRefusal::InUse;
+    default:
+      return PortRefusal::Other;
+  }
+}
+
 // From COM10 on, a port opens only by its device path.
 std::string DevicePath(const std::string& name) {
   size_t i = 3;
@@ -50,11 +67,14 @@ std::string DevicePath(const std::string& name) {
 
 }  // namespace
 
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
+  PortRefusal ignored = PortRefusal::None;
+  if (refusal == nullptr) refusal = &ignored;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HANDLE handle = CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    *refusal = RefusalOf(GetLastError());
     const DWORD code = GetLastError();
     *error = Text(Refusal(code), {name, SystemMessage(code)});
     return false;
@@ -62,6 +82,7 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
   DCB settings{};
   settings.DCBlength = sizeof settings;
   if (!GetCommState(handle, &settings)) {
+    *refusal = PortRefusal::NotSerial;
     const DWORD code = GetLastError();
     CloseHandle(handle);
     *error = Text(MessageId::PortNotSerial, {name, SystemMessage(code), ExamplePort()});
@@ -74,6 +95,7 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
   timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
   timeouts.ReadTotalTimeoutConstant = 100;
   if (!SetCommState(handle, &settings) || !SetCommTimeouts(handle, &timeouts)) {
+    *refusal = PortRefusal::Other;
     const DWORD code = GetLastError();
     CloseHandle(handle);
     *error = Text(MessageId::PortCannotSet, {name, SystemMessage(code)});

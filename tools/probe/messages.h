@@ -33,6 +33,37 @@ enum class MessageId {
   HintPortAsCommand,     // {1} the port
   PressEnterToClose,
   // Find (probe find, and probe with no argument)
+  FindListening,            // {1} seconds, {2} the ports
+  FindListeningEverywhere,  // {1} seconds
+  FindNoPorts,
+  FindThermometer,          // the instrument, as a line's {2}
+  FindLightMeter,
+  FindThermometerDriver,    // the driver of an instrument, as a warning's {4}
+  FindLightMeterDriver,
+  FindInstrument,           // {1} port, {2} instrument, {3} which file
+  FindKitFiles,             // {1} file
+  FindKitFilesRenamed,      // {1} the COM1 file, {2} its new name
+  FindNoDriverFile,
+  FindNativeTwin,           // {1} native file, {2} Windows file
+  FindNoNativeTwin,
+  FindDamaged,              // {1} damaged frames, {2} frames
+  FindSilent,               // {1} port, likewise below
+  FindUnfit,
+  FindInUse,
+  FindAccessDenied,
+  FindNoSuchPort,
+  FindNotSerial,
+  FindCannotOpen,
+  FindLineFailed,
+  FindNoInstrument,
+  // A driver's port, heard before info and watch load the driver: {1} port,
+  // {2} driver file
+  CheckOtherInstrument,  // {3} the instrument heard, {4} whose driver {2} is, {5} the file to use
+  CheckUnfit,
+  CheckInUse,
+  CheckAccessDenied,
+  CheckNoSuchPort,
+  CheckCannotOpen,
   // Info and watch
   LoadNoSuchFile,             // {1} the file
   LoadNoSuchFileButThere,     // {1} the file, {2} where one is

@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "driver_library.h"
+#include "driver_port_check.h"
 #include "find_command.h"
 #include "line_watch.h"
 #include "messages.h"
@@ -279,6 +280,9 @@ int main(int argc, char** argv) {
   if (options.command == "line") return WatchLine(options.line);
   if (options.command == "find") return RunFind(options.find);
 
+  // Heard before the drivers take their ports, said once they have loaded.
+  const std::vector<std::string> warnings = DriverPortWarnings(options.drivers);
+
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {
     std::string error;
@@ -287,5 +291,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (const std::string& warning : warnings) WriteStandardError("probe: " + warning + "\n");
   return options.command == "info" ? Info(options, drivers) : Watch(options, drivers);
 }
