@@ -37,10 +37,11 @@ TimeText ParseSeconds(const std::string& text, double* seconds) {
   return TimeText::Seconds;
 }
 
-// A field quoted in a message, cut short if long: a line may be megabytes.
+// Text of the file quoted in a message: escaped, as it may hold any byte,
+// and cut short, as a line may be megabytes.
 std::string Quoted(const std::string& text) {
   constexpr size_t Shown = 40;
-  return "'" + (text.size() <= Shown ? text : text.substr(0, Shown) + "...") + "'";
+  return "'" + (text.size() <= Shown ? EscapeBytes(text) : EscapeBytes(text.substr(0, Shown)) + "...") + "'";
 }
 
 bool ParseCount(const std::string& text, size_t* count) {
@@ -95,7 +96,7 @@ bool ParseRecording(const std::string& text, std::vector<RecordedRead>* reads, s
     start = newline + 1;
 
     if (lineNumber == 1) {
-      if (line != Header()) return fail("'" + line + "': this program reads only '" + Header() + "'");
+      if (line != Header()) return fail(Quoted(line) + ": this program reads only '" + Header() + "'");
       continue;
     }
     if (ended) return fail("text after the end line");

@@ -58,6 +58,8 @@ TEST(LineRecording, ARecordingThatIsNotWholeIsRefused) {
       {"timestamp,T1\n2024-05-01,12\n", "not a recording: it does not begin with 'serial-line-recording 1'"},
       {std::string("\x89PNG\r\n\x1A\n", 8), "not a recording: it does not begin with 'serial-line-recording 1'"},
       {"serial-line-recording 2\nend 0 reads 0 bytes\n", "line 1: 'serial-line-recording 2': this program reads only 'serial-line-recording 1'"},
+      {"serial-line-recording 1\r\nend 0 reads 0 bytes\r\n",
+       "line 1: 'serial-line-recording 1\\r': this program reads only 'serial-line-recording 1'"},
       {head, "truncated: no end line after line 3"},
       {head.substr(0, head.size() - 5), "line 3: cut short: the file ends inside this line (truncated)"},
       {head + "end 2 reads 16 bytes", "line 4: cut short: the file ends inside this line (truncated)"},
