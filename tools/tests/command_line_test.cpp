@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -204,6 +206,96 @@ TEST(Simulator, WritesToAGivenDeviceAndLeavesWhenTerminated) {
   EXPECT_EQ(frame.substr(11), "1234\r");
   ASSERT_GE(bytes.size(), 2 * frame.size());
   EXPECT_EQ(bytes.substr(0, 2 * frame.size()), frame + frame);
+}
+
+std::string Target(const std::string& link) {
+  char target[256];
+  const ssize_t n = readlink(link.c_str(), target, sizeof target);
+  return n < 0 ? "(not a link)" : std::string(target, static_cast<size_t>(n));
+}
+
+// Names in a folder, sorted: what a refusal may have left behind.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// --link as root could replace a device node, then delete it at exit: what
+// is at the path is refused before anything is opened, and left as it was.
+TEST(Simulator, LinkRefusesAPathThatIsNotItsOwnAndLeavesIt) {
+  TempDir dir;
+  const std::string file = dir / "notes.txt", folder = dir / "ports", link = dir / "mine";
+  const std::string content("keep\r\n\0\xFF these bytes", 20);
+  std::ofstream(file, std::ios::binary) << content;
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::ofstream(folder + "/com1") << "x";
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  const std::string ptmx = dir / "ptmx";
+  ASSERT_EQ(symlink("/dev/pts/ptmx", ptmx.c_str()), 0);
+  const std::string recording = dir / "rec";
+  std::ofstream(recording) << "serial-line-recording 1\n0.1 \"1\"\nend 1 reads 1 bytes\n";
+  const std::vector<std::string> before = Names(dir / "");
+
+  int master = -1, slave = -1;
+  char device[64];
+  ASSERT_EQ(openpty(&master, &slave, device, nullptr, nullptr), 0);
+  for (const std::string& path : {file, folder, link, ptmx}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"thermometer", "--count", "1", "--link", path},
+                                                 std::vector<std::string>{"lightmeter", "--count", "1", "--device", device, "--link", path},
+                                                 std::vector<std::string>{"replay", recording, "--link", path}}) {
+      const Result r = RunCommand(INSTRUMENT_SIM, args);
+      EXPECT_EQ(r.exitCode, 2) << Describe(args);
+      EXPECT_TRUE(OneLine(r.err)) << r.err;
+      EXPECT_EQ(r.err.rfind("instrument_sim: --link " + path + ": ", 0), 0u) << r.err;
+      EXPECT_EQ(r.out, "") << "a line was opened for" << Describe(args);
+    }
+  }
+  EXPECT_EQ(ReadFile(file), content);
+  EXPECT_EQ(ReadFile(folder + "/com1"), "x");
+  EXPECT_EQ(Target(link), file);
+  EXPECT_EQ(Target(ptmx), "/dev/pts/ptmx");
+  EXPECT_EQ(Names(dir / ""), before);
+  close(slave);
+  close(master);
+}
+
+// A run that was killed leaves its link: the next run replaces it, and at
+// exit removes only a link that still leads to its own line.
+TEST(Simulator, LinkReplacesAStaleLinkAndRemovesOnlyItsOwn) {
+  int master = -1, slave = -1;
+  char device[64];
+  ASSERT_EQ(openpty(&master, &slave, device, nullptr, nullptr), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string stale;
+  };
+  const Case cases[] = {
+      {{"thermometer", "--rate", "20"}, "/dev/pts/987654"},
+      {{"lightmeter", "--device", device}, device},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string link = dir / "com2";
+    ASSERT_EQ(symlink(c.stale.c_str(), link.c_str()), 0);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--link", link});
+    Simulator sim(args);
+    const std::string connect = sim.ConnectPath();
+    ASSERT_FALSE(connect.empty()) << Describe(args) << sim.Errors();
+    EXPECT_EQ(Target(link), connect);
+    EXPECT_EQ(Names(dir / ""), std::vector<std::string>{"com2"});
+
+    // Another run takes the link over: this one must leave it at exit.
+    const std::string other = dir / "other";
+    ASSERT_EQ(symlink("/dev/pts/987655", other.c_str()), 0);
+    ASSERT_EQ(rename(other.c_str(), link.c_str()), 0);
+    EXPECT_EQ(sim.Stop(SIGTERM), 0) << sim.Errors();
+    EXPECT_EQ(Target(link), "/dev/pts/987655");
+  }
+  close(slave);
+  close(master);
 }
 
 TEST(Probe, RefusesWhatIsNotADriverAndSaysWhy) {

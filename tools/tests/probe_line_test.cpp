@@ -189,11 +189,18 @@ TEST(LineRecording, ReplayOfAFileThatIsNotWholeSendsNothing) {
     std::string name;
     std::string text;
     std::string reason;
+    off_t size = 0;  // made this large (sparse) when not 0
   };
   const Case cases[] = {
       {"truncated.rec", whole.substr(0, whole.size() - 21), "truncated: no end line after line 2"},
       {"cut.rec", whole.substr(0, whole.size() - 30), "line 2: cut short: the file ends inside this line (truncated)"},
       {"readings.csv", "timestamp,T1\n", "not a recording: it does not begin with 'serial-line-recording 1'"},
+      // A wait this long would never end; the first read is sent at once.
+      {"late.rec", "serial-line-recording 1\n0.1 \"4\"\n1000000000000000 \"5\"\nend 2 reads 2 bytes\n",
+       "line 3: a time more than a day after the port opened: '1000000000000000'"},
+      {"back.rec", "serial-line-recording 1\n0.2 \"4\"\n0.1 \"5\"\nend 2 reads 2 bytes\n", "line 3: the time goes back"},
+      {"huge.rec", whole, "larger than a recording can be (more than 331776000 bytes, a day of a 9600-baud line with every byte escaped)",
+       RecordingFileBytesMax + 1},
   };
   int master = -1, slave = -1;
   char device[64];
@@ -205,6 +212,9 @@ TEST(LineRecording, ReplayOfAFileThatIsNotWholeSendsNothing) {
   for (const Case& c : cases) {
     const std::string path = dir / c.name;
     std::ofstream(path, std::ios::binary) << c.text;
+    if (c.size != 0) {
+      ASSERT_EQ(truncate(path.c_str(), c.size), 0) << path;
+    }
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"replay", path}, std::vector<std::string>{"replay", path, "--device", device}}) {
       const Result r = RunCommand(INSTRUMENT_SIM, args);
