@@ -1,7 +1,9 @@
-# add_deliverable(NAME DEVICE PORT TITRE DETAIL)
+# add_deliverable(FAMILY PORT DEVICE TITRE DETAIL)
 # Builds one deliverable: the core, one device (an object library) and its
-# row of constants, as NAME.dll (Windows) or NAME.so (native) in
-# DRIVERS_OUTPUT_DIR.
+# row of constants, as FAMILYPORT.dll (Windows) or FAMILYPORT.so (native) in
+# DRIVERS_OUTPUT_DIR. PORT is the COM port's number, 1 to 255; {port} in
+# TITRE and DETAIL stands for the number of the port the driver opens: PORT,
+# or the one its file's name gives when it is renamed (thermcom12.dll).
 
 # UTF-8 to a C string literal of Windows-1252 bytes. Each escape closes its
 # literal ("\xE8" "tre") so that a following hex digit is not swallowed.
@@ -28,8 +30,25 @@ function(_windows_1252_literal out text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-function(add_deliverable NAME DEVICE PORT TITRE DETAIL)
+# The driver's buffers hold 127 bytes of each text once {port} is a number.
+set(_longest_text 120)
+
+function(add_deliverable FAMILY PORT DEVICE TITRE DETAIL)
+  if(NOT PORT MATCHES "^[1-9][0-9]*$" OR PORT GREATER 255)
+    message(FATAL_ERROR "add_deliverable: '${PORT}' is not a COM port number (1 to 255)")
+  endif()
+  if(NOT FAMILY MATCHES "^[a-z]+$")
+    message(FATAL_ERROR "add_deliverable: the family '${FAMILY}' is not a lower-case word")
+  endif()
+  foreach(text "${TITRE}" "${DETAIL}")
+    string(LENGTH "${text}" length)
+    if(length GREATER _longest_text)
+      message(FATAL_ERROR "add_deliverable: '${text}' is longer than ${_longest_text} characters")
+    endif()
+  endforeach()
+  set(NAME "${FAMILY}${PORT}")
   set(DELIVERABLE_NAME "${NAME}")
+  set(DELIVERABLE_FAMILY "${FAMILY}")
   set(DELIVERABLE_PORT "${PORT}")
   _windows_1252_literal(DELIVERABLE_TITRE "${TITRE}")
   _windows_1252_literal(DELIVERABLE_DETAIL "${DETAIL}")
@@ -47,6 +66,8 @@ function(add_deliverable NAME DEVICE PORT TITRE DETAIL)
     target_sources(${NAME} PRIVATE "${PROJECT_SOURCE_DIR}/core/exports.def")
     target_link_options(${NAME} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup $<$<CONFIG:Release>:-s>)
   endif()
-  add_version_resource(${NAME} "${TITRE}")
+  # The file's Properties show the port it was built for.
+  string(REPLACE "{port}" "${PORT}" description "${TITRE}")
+  add_version_resource(${NAME} "${description}")
   set_property(GLOBAL APPEND PROPERTY DRIVER_DELIVERABLES ${NAME})
 endfunction()

@@ -1,7 +1,9 @@
 # add_version_resource(TARGET DESCRIPTION)
 # Gives a Windows executable or DLL the standard version resource: the
-# project's version, DESCRIPTION (UTF-8, stored as UTF-16) as its
-# FileDescription, and its own file name. Does nothing in native builds.
+# project's version, DESCRIPTION (UTF-8, stored as UTF-16) followed by the
+# word size it is for ("(32 bits)", "(64 bits)") as its FileDescription,
+# which Properties shows, and its own file name. Does nothing in native
+# builds.
 function(add_version_resource TARGET DESCRIPTION)
   if(NOT WIN32)
     return()
@@ -23,7 +25,9 @@ function(add_version_resource TARGET DESCRIPTION)
   endif()
   set(VERSION_INTERNAL_NAME "${output_name}")
   set(VERSION_FILE_NAME "${output_name}${suffix}")
-  set(VERSION_DESCRIPTION "${DESCRIPTION}")
+  # Once copied, a 32-bit and a 64-bit file are told apart by this alone.
+  math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  set(VERSION_DESCRIPTION "${DESCRIPTION} (${bits} bits)")
   set(rc "${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_version.rc")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/version_resource.rc.in" "${rc}" @ONLY)
   target_sources(${TARGET} PRIVATE "${rc}")

@@ -1,8 +1,8 @@
 #include "driver_exports.h"
 
-#include "deliverable.h"
 #include "device.h"
 #include "float_environment.h"
+#include "port_choice.h"
 #include "rounding.h"
 #include "thread_platform.h"
 
@@ -43,8 +43,8 @@ const char* neb(int32_t) { return EmptyText; }
 int32_t sb(int32_t, int32_t) { return NoChannel; }
 const char* nsb(int32_t) { return EmptyText; }
 int32_t rsb(int32_t) { return NoChannel; }
-const char* titre() { return DeliverableTitle; }
-const char* detail() { return DeliverableDetail; }
+const char* titre() { return ChosenTitle; }
+const char* detail() { return ChosenDetail; }
 
 // Each thread has cells of its own: another thread's call cannot overwrite
 // the value before the caller reads it.

@@ -1,8 +1,12 @@
 // Start-up and finalisation. Start-up runs once per load, before any export
 // can be called: the serial unit already holds its values at load, then the
-// deliverable's port and the line settings are set and the port is opened.
+// port is chosen (the one the file's name gives, thermcom12.dll: COM12, else
+// the deliverable's own), the line settings are set and the port is opened.
 // A failed open still loads: it shows only as analog inputs that never change.
 #include "deliverable.h"
+#include "module_file.h"
+#include "port_choice.h"
+#include "port_from_file_name.h"
 #include "thread_platform.h"
 #include "ucommw32.h"
 
@@ -10,9 +14,10 @@ namespace {
 
 const char LineSettings[] = "baud=9600 parity=n data=8 stop=1";
 
-void StartUp() {
+void StartUp(const char* loadedFrom) {
   ThreadsStart();
-  PortName = DeliverablePortName;
+  ChoosePort(PortFromFileName(loadedFrom, DeliverableFamily, LibraryExtension));
+  PortName = ChosenPortName;
   PortSettings = LineSettings;
   OpenPort();
 }
@@ -31,13 +36,13 @@ void Finalise(bool unloadedByHost) {
 #if defined(_WIN32)
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_ATTACH) StartUp();
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) StartUp(LoadedFilePath(instance));
   if (reason == DLL_THREAD_DETACH) ThreadEnded();
   if (reason == DLL_PROCESS_DETACH) Finalise(reserved == nullptr);
   return TRUE;
 }
 #else
-__attribute__((constructor)) static void LibraryLoaded() { StartUp(); }
+__attribute__((constructor)) static void LibraryLoaded() { StartUp(LoadedFilePath(nullptr)); }
 __attribute__((destructor)) static void LibraryUnloaded() { Finalise(true); }
 #endif

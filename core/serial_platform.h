@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // Opens the device exclusively and synchronously, applies the settings
-// string and the time-out; returns the handle or NoHandle. Tests nothing it
-// need not: every configuration step runs whatever the earlier ones gave.
+// string and the time-out; returns the handle or NoHandle. A failed open
+// makes no further call; after an open every configuration step runs
+// whatever the earlier ones gave.
 intptr_t PlatformOpen(const char* name, const char* settings, uint16_t timeoutMs);
 // Clears the line's error flags and gives the input-queue count; false when
 // the query fails.

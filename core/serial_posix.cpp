@@ -1,8 +1,9 @@
 // termios behind the serial line unit (native builds).
 //
-// "ComN:" designates /dev/ttyS(N-1), as Wine maps it by default; any other
-// name is used as a device path. The settings string is not parsed: every
-// deliverable asks for 9600 8N1, which is what this open applies.
+// "ComN:" and "\\.\COMN" designate /dev/ttyS(N-1), as Wine maps them by
+// default; any other name is used as a device path. The settings string is
+// not parsed: every deliverable asks for 9600 8N1, which is what this open
+// applies.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "serial_platform.h"
 #include "serial_posix.h"
@@ -22,14 +24,16 @@ namespace {
 
 // Writes the device path for name into path; false when it does not fit.
 bool DevicePath(const char* name, char* path, size_t size) {
-  const bool comPrefix = std::tolower(static_cast<unsigned char>(name[0])) == 'c' &&
-                         std::tolower(static_cast<unsigned char>(name[1])) == 'o' &&
-                         std::tolower(static_cast<unsigned char>(name[2])) == 'm';
+  // "\\.\COM12", the device path that Windows needs from COM10 on, names COM12.
+  const char* com = std::strncmp(name, "\\\\.\\", 4) == 0 ? name + 4 : name;
+  const bool comPrefix = std::tolower(static_cast<unsigned char>(com[0])) == 'c' &&
+                         std::tolower(static_cast<unsigned char>(com[1])) == 'o' &&
+                         std::tolower(static_cast<unsigned char>(com[2])) == 'm';
   if (comPrefix) {
     unsigned number = 0;
     size_t i = 3;
-    for (; std::isdigit(static_cast<unsigned char>(name[i])) && number < 1000; ++i) number = number * 10 + (name[i] - '0');
-    const bool colonOrEnd = name[i] == '\0' || (name[i] == ':' && name[i + 1] == '\0');
+    for (; std::isdigit(static_cast<unsigned char>(com[i])) && number < 1000; ++i) number = number * 10 + (com[i] - '0');
+    const bool colonOrEnd = com[i] == '\0' || (com[i] == ':' && com[i + 1] == '\0');
     if (i > 3 && number > 0 && colonOrEnd) {
       const int n = std::snprintf(path, size, "/dev/ttyS%u", number - 1);
       return n > 0 && static_cast<size_t>(n) < size;

@@ -19,6 +19,8 @@ HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t PlatformOpen(const char* name, const char* settings, uint16_t timeoutMs) {
   HANDLE port = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  // INVALID_HANDLE_VALUE is also the process's own pseudo-handle: no call on it.
+  if (port == INVALID_HANDLE_VALUE) return NoHandle;
   SetupComm(port, 256, 256);
   LineSettings.DCBlength = sizeof LineSettings;
   GetCommState(port, &LineSettings);

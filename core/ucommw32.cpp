@@ -31,6 +31,7 @@ void OpenPort() {
 }
 
 uint16_t BytesWaiting() {
+  if (PortHandle == NoHandle) return 0;
   uint32_t count = 0;
   return PlatformInputQueue(PortHandle, &count) ? static_cast<uint16_t>(count) : 0;
 }

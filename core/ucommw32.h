@@ -23,8 +23,8 @@ constexpr unsigned char TimeoutChar = 0;
 // Opens PortName exclusively and applies PortSettings and ReadTimeout.
 // Reports nothing; a failed open leaves PortHandle at NoHandle for good.
 void OpenPort();
-// Received bytes waiting, modulo 65536; 0 when the queue cannot be queried.
-// Reads nothing.
+// Received bytes waiting, modulo 65536; 0 when the queue cannot be queried,
+// and 0 without asking the platform when the port is not open. Reads nothing.
 uint16_t BytesWaiting();
 // The next received byte; polls for up to a little more than ReadTimeout and
 // returns TimeoutChar if none arrives.

@@ -2,7 +2,8 @@
 """Makes the Windows kit zip from the win32 and win64 builds' file lists.
 
 The zip holds x86/ and x64/ (the files as built, byte for byte), README.txt
-(CRLF) and SHA256SUMS. Its bytes depend only on its contents: entries in a
+and LISEZMOI.txt (the same in French; CRLF, UTF-8 with a byte-order mark)
+and SHA256SUMS. Its bytes depend only on its contents: entries in a
 fixed order, every entry dated with the given time, no file-system
 attributes, one compression level.
 """
@@ -33,7 +34,8 @@ def main():
     parser.add_argument("--epoch", type=int, required=True, help="the entries' time, seconds since 1970")
     parser.add_argument("--x86", required=True, help="the win32 build tree")
     parser.add_argument("--x64", required=True, help="the win64 build tree")
-    parser.add_argument("--readme", required=True, help="README.txt template (UTF-8, LF)")
+    parser.add_argument("--readme", required=True, action="append",
+                        help="a text template (UTF-8, LF), NAME.in giving NAME; once per text")
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
 
@@ -43,11 +45,13 @@ def main():
             with open(path, "rb") as f:
                 entries[f"{folder}/{os.path.basename(path)}"] = f.read()
 
-    with open(args.readme, encoding="utf-8") as f:
-        readme = f.read().replace("@VERSION@", args.version)
-    # Notepad's line ends; the text is ASCII so that any code page shows it.
-    readme.encode("ascii")
-    entries["README.txt"] = readme.replace("\r\n", "\n").replace("\n", "\r\n").encode("ascii")
+    for template in args.readme:
+        with open(template, encoding="utf-8") as f:
+            text = f.read().replace("@VERSION@", args.version)
+        # Notepad's line ends, and the byte-order mark by which Notepad (from
+        # Windows 7 on) shows the accents right whatever the code page.
+        text = text.replace("\r\n", "\n").replace("\n", "\r\n")
+        entries[os.path.basename(template)[: -len(".in")]] = b"\xef\xbb\xbf" + text.encode("utf-8")
 
     sums = "".join(f"{hashlib.sha256(entries[name]).hexdigest()} *{name}\n" for name in sorted(entries))
     entries["SHA256SUMS"] = sums.encode("ascii")

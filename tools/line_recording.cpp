@@ -10,19 +10,38 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits with an optional fraction: "12", "0.512034". No sign, no exponent.
-bool ParseSeconds(const std::string& text, double* seconds) {
+// What a time field holds, for a refusal that says which.
+enum class TimeText { Seconds, Negative, NotANumber, TooLate, Malformed };
+
+// Digits with an optional fraction: "12", "0.512034". No sign, no exponent,
+// no later than a day. Any other number the C library reads ("-1", "nan",
+// "1e23") is named for what is wrong with it.
+TimeText ParseSeconds(const std::string& text, double* seconds) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (!text.empty() && end == text.c_str() + text.size()) {
+    if (std::isnan(value)) return TimeText::NotANumber;
+    if (std::signbit(value)) return TimeText::Negative;
+    if (value > RecordingSecondsMax) return TimeText::TooLate;  // infinity too
+  }
   size_t i = 0;
   while (i < text.size() && IsDigit(text[i])) ++i;
-  if (i == 0) return false;
+  if (i == 0) return TimeText::Malformed;
   if (i < text.size() && text[i] == '.') {
     const size_t fraction = ++i;
     while (i < text.size() && IsDigit(text[i])) ++i;
-    if (i == fraction) return false;
+    if (i == fraction) return TimeText::Malformed;
   }
-  if (i != text.size()) return false;
-  *seconds = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(*seconds);
+  if (i != text.size()) return TimeText::Malformed;
+  *seconds = value;
+  return TimeText::Seconds;
+}
+
+// Text of the file quoted in a message: escaped, as it may hold any byte,
+// and cut short, as a line may be megabytes.
+std::string Quoted(const std::string& text) {
+  constexpr size_t Shown = 40;
+  return "'" + (text.size() <= Shown ? EscapeBytes(text) : EscapeBytes(text.substr(0, Shown)) + "...") + "'";
 }
 
 bool ParseCount(const std::string& text, size_t* count) {
@@ -77,7 +96,7 @@ bool ParseRecording(const std::string& text, std::vector<RecordedRead>* reads, s
     start = newline + 1;
 
     if (lineNumber == 1) {
-      if (line != Header()) return fail("'" + line + "': this program reads only '" + Header() + "'");
+      if (line != Header()) return fail(Quoted(line) + ": this program reads only '" + Header() + "'");
       continue;
     }
     if (ended) return fail("text after the end line");
@@ -89,7 +108,7 @@ bool ParseRecording(const std::string& text, std::vector<RecordedRead>* reads, s
       if (readsWord == std::string::npos || bytesWord == std::string::npos || bytesWord + 6 != line.size() ||
           !ParseCount(line.substr(4, readsWord - 4), &count) ||
           !ParseCount(line.substr(readsWord + 7, bytesWord - readsWord - 7), &bytes)) {
-        return fail("a malformed end line: '" + line + "'");
+        return fail("a malformed end line: " + Quoted(line));
       }
       if (count != parsed.size() || bytes != bytesTotal) {
         return fail("the end line counts " + std::to_string(count) + " reads of " + std::to_string(bytes) +
@@ -101,9 +120,15 @@ bool ParseRecording(const std::string& text, std::vector<RecordedRead>* reads, s
     }
 
     const size_t space = line.find(' ');
+    if (space == std::string::npos) return fail("expected a time in seconds, a space and the bytes in double quotes");
+    const std::string time = line.substr(0, space);
     RecordedRead read{0.0, ""};
-    if (space == std::string::npos || !ParseSeconds(line.substr(0, space), &read.seconds)) {
-      return fail("expected a time in seconds, a space and the bytes in double quotes");
+    switch (ParseSeconds(time, &read.seconds)) {
+      case TimeText::Seconds: break;
+      case TimeText::Negative: return fail("a negative time: " + Quoted(time));
+      case TimeText::NotANumber: return fail("a time that is not a number: " + Quoted(time));
+      case TimeText::TooLate: return fail("a time more than a day after the port opened: " + Quoted(time));
+      case TimeText::Malformed: return fail("expected a time in seconds, a space and the bytes in double quotes");
     }
     const std::string quoted = line.substr(space + 1);
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"' ||

@@ -9,15 +9,23 @@
 //   1.015002 "12\r"                              that read gave, escaped
 //   end 3 reads 32 bytes                         written when recording stops
 //
-// Lines end with LF. Times never decrease. The bytes are escaped as
-// EscapeBytes does. A file without its end line, or whose end line does not
-// count what precedes it, is truncated and is refused as a whole.
+// Lines end with LF. Times never decrease (two reads may share a
+// microsecond) and stay within a day of the port's opening. The bytes are
+// escaped as EscapeBytes does. A file without its end line, or whose end
+// line does not count what precedes it, is truncated and is refused as a
+// whole.
 #include <cstddef>
 #include <string>
 #include <vector>
 
 constexpr char RecordingFormat[] = "serial-line-recording";
 constexpr int RecordingVersion = 1;
+
+// The latest time a read may have: a day after the port opened.
+constexpr double RecordingSecondsMax = 24 * 60 * 60;
+// The largest file a recording can sensibly be: a day of a 9600-baud line
+// full (960 bytes a second), every byte at its longest escape (\xHH).
+constexpr long long RecordingFileBytesMax = 24LL * 60 * 60 * 960 * 4;
 
 struct RecordedRead {
   double seconds;

@@ -1,9 +1,9 @@
-# Shell functions for a private Wine prefix whose COM1 and COM2 lead to
-# pseudo-terminals. Sourced by scripts/demo and the tools' Wine test.
+# Shell functions for a private Wine prefix whose COM ports (COM1 and COM2
+# unless others are named) lead to pseudo-terminals. Sourced by scripts/demo and the tools' Wine test.
 #
 # Wine links COMn to the serial devices it detects each time a prefix
 # starts, unless HKLM\Software\Wine\Ports names a device for COMn. The key
-# names stable symbolic links (PORTS_DIR/com1, PORTS_DIR/com2) that the
+# names stable symbolic links (PORTS_DIR/com1, PORTS_DIR/com2, ...) that the
 # simulator points at its pseudo-terminals with --link, so the registry is
 # written once per prefix and never again.
 
@@ -25,13 +25,16 @@ wine_ports_prefix() {
   fi
 }
 
-# wine_ports_point PORTS_DIR LOG: COM1 and COM2 lead to PORTS_DIR/com1 and
-# PORTS_DIR/com2 from the prefix's next start on.
+# wine_ports_point PORTS_DIR LOG [N...]: COMN leads to PORTS_DIR/comN from
+# the prefix's next start on, for each N (default 1 2).
 wine_ports_point() {
-  local dir log="$2" changed=0 n value
+  local dir log="$2" changed=0 n value numbers
   dir="$(realpath -m "$1")"
+  shift 2
+  numbers=("$@")
+  [ ${#numbers[@]} -gt 0 ] || numbers=(1 2)
   mkdir -p "$dir"
-  for n in 1 2; do
+  for n in "${numbers[@]}"; do
     value=$(wine reg query 'HKLM\Software\Wine\Ports' /v "COM$n" 2>>"$log" | tr -d '\r' |
             sed -n "s/^ *COM$n *REG_SZ *//p" || true)
     if [ "$value" != "$dir/com$n" ]; then
@@ -42,7 +45,7 @@ wine_ports_point() {
   # The running prefix keeps the links it made at its start: end it.
   if [ "$changed" = 1 ]; then wineserver -k 2>/dev/null || true; wineserver -w; fi
   # Links from an earlier run that ended without cleaning up.
-  rm -f "$dir/com1" "$dir/com2"
+  for n in "${numbers[@]}"; do rm -f "$dir/com$n"; done
   # The server writes to the standard error of the process that started it,
   # at length when it is ended: start it here, writing to the log, rather
   # than from a program whose errors the user reads. It stays 10 s after its
@@ -50,12 +53,18 @@ wine_ports_point() {
   wineserver -p10 >>"$log" 2>&1 || true
 }
 
-# wine_ports_wait_links PORTS_DIR: waits for both links, 60 s at most: a
-# loaded machine may take long to start a simulator, a healthy one never.
+# wine_ports_wait_links PORTS_DIR [N...]: waits for the links of COMN (default
+# COM1 and COM2), 60 s at most: a loaded machine may take long to start a
+# simulator, a healthy one never.
 wine_ports_wait_links() {
-  local i
+  local dir="$1" i n all numbers
+  shift
+  numbers=("$@")
+  [ ${#numbers[@]} -gt 0 ] || numbers=(1 2)
   for i in $(seq 600); do
-    [ -L "$1/com1" ] && [ -L "$1/com2" ] && return 0
+    all=1
+    for n in "${numbers[@]}"; do [ -L "$dir/com$n" ] || all=0; done
+    [ "$all" = 1 ] && return 0
     sleep 0.1
   done
   return 1

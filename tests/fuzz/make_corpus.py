@@ -3,7 +3,8 @@
 both instruments, whole, cut, run together and garbled, wrapped in the
 operation scripts that the reception fuzzers read (reception_fuzzer.cpp), and
 number fields for the number-rule fuzzer. Rerun after changing the script
-format; the output is committed."""
+format; the output is committed. corpus/recording is not written here: it
+holds recordings made with `probe line --record` and by hand."""
 import os
 import struct
 

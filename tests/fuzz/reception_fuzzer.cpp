@@ -29,6 +29,7 @@
 #include "fake_line.h"
 #include "frame_reception.h"
 #include "fuzz_check.h"
+#include "port_choice.h"
 #include "ucommw32.h"
 
 namespace {
@@ -333,6 +334,7 @@ void OtherExport(Script& script) {
 }
 
 void StartAsLoaded() {
+  ChoosePort(0);
   fake_line::StartAsLoaded();
   ResetDeviceState();
   Expected.queue.clear();

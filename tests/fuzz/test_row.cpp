@@ -2,6 +2,8 @@
 // benchmarks, which link the exports without a real deliverable.
 #include "deliverable.h"
 
-const char DeliverablePortName[] = "Com2:";
+const char DeliverableFamily[] = "";
+const unsigned DeliverablePort = 2;
+const char DeliverablePortName[] = "";
 const char DeliverableTitle[] = "Titre d'essai";
 const char DeliverableDetail[] = "D\xE9tail d'essai";

@@ -242,7 +242,7 @@ TEST_F(PosixSerial, AMissingDeviceOrAFileThatIsNoTerminalGivesNoHandle) {
   }
 }
 
-TEST_F(PosixSerial, ComNDesignatesTtySNMinus1AndOtherNamesArePaths) {
+TEST_F(PosixSerial, ComNAndItsDevicePathDesignateTtySNMinus1AndOtherNamesArePaths) {
   const struct {
     const char* name;
     const char* path;
@@ -250,6 +250,8 @@ TEST_F(PosixSerial, ComNDesignatesTtySNMinus1AndOtherNamesArePaths) {
       {"Com1:", "/dev/ttyS0"},   {"Com2:", "/dev/ttyS1"},       {"COM3:", "/dev/ttyS2"},
       {"com12:", "/dev/ttyS11"}, {"Com0:", "Com0:"},            {"Com2:x", "Com2:x"},
       {"ComA:", "ComA:"},        {"/dev/ttyUSB7", "/dev/ttyUSB7"},
+      {"\\\\.\\COM12", "/dev/ttyS11"},     {"\\\\.\\COM255", "/dev/ttyS254"},
+      {"\\\\.\\nul", "\\\\.\\nul"},
   };
   InterceptOpens = true;
   for (const auto& c : cases) {

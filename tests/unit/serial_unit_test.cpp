@@ -57,13 +57,20 @@ TEST_F(SerialUnit, BytesWaitingIsZeroWhenTheQueryFails) {
   EXPECT_EQ(BytesWaiting(), 0);
 }
 
-TEST_F(SerialUnit, BytesWaitingIsZeroForAPortThatDidNotOpen) {
+// NoHandle is INVALID_HANDLE_VALUE, which Windows also takes for the
+// process itself: a port that did not open is never handed to the platform.
+TEST_F(SerialUnit, APortThatDidNotOpenIsNeverQueriedNorRead) {
   fake_line::Reset();
   fake_line::OpenFails = true;
   OpenPort();
   fake_line::Arrive("abc");
   EXPECT_EQ(PortHandle, NoHandle);
   EXPECT_EQ(BytesWaiting(), 0);
+  EXPECT_EQ(ReadByte(), TimeoutChar);
+  EXPECT_TRUE(ReadTimedOut);
+  EXPECT_EQ(fake_line::Queries, 0);
+  EXPECT_EQ(fake_line::Reads, 0);
+  EXPECT_EQ(fake_line::Queued(), 3u);
 }
 
 TEST_F(SerialUnit, ReadByteReturnsAWaitingByteInOnePass) {

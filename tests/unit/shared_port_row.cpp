@@ -3,6 +3,8 @@
 // test's working folder, where the test links it to the pty.
 #include "deliverable.h"
 
+const char DeliverableFamily[] = "";
+const unsigned DeliverablePort = 2;
 const char DeliverablePortName[] = "port-under-test";
 const char DeliverableTitle[] = "Thermom\xE8" "tre sur un port partag\xE9";
 const char DeliverableDetail[] = "DLL de test";

@@ -2,6 +2,8 @@
 // link the export interface without a deliverable.
 #include "deliverable.h"
 
-const char DeliverablePortName[] = "Com2:";
-const char DeliverableTitle[] = "Thermom\xE8" "tre de test";
-const char DeliverableDetail[] = "DLL de test";
+const char DeliverableFamily[] = "thermcom";
+const unsigned DeliverablePort = 2;
+const char DeliverablePortName[] = "";
+const char DeliverableTitle[] = "Thermom\xE8" "tre de test en Com{port}:";
+const char DeliverableDetail[] = "DLL de test en com{port}:";

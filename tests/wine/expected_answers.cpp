@@ -58,6 +58,25 @@ const Deliverable& DeliverableNamed(const std::string& name) {
   throw std::invalid_argument("no deliverable " + name);
 }
 
+Deliverable OnPort(const Deliverable& d, int com, const std::string& file) {
+  // Both texts name the port as "Com2:" or "com2:".
+  const std::string from = "om" + std::to_string(d.com) + ":";
+  const std::string to = "om" + std::to_string(com) + ":";
+  auto named = [&](std::string text) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  Deliverable renamed = d;
+  renamed.name = file.substr(0, file.rfind('.'));
+  renamed.file = file;
+  renamed.com = com;
+  renamed.titre = named(d.titre);
+  renamed.detail = named(d.detail);
+  return renamed;
+}
+
 DeviceModel InitialModel(Device device) {
   if (device == Device::Thermometer) return {{0.0, 0.0, 0.0, 0.0}, {"T1 ", "T2 ", "T1*10 ", "T2*10 "}};
   return {{0.0}, {""}};

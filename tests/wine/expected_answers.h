@@ -29,6 +29,9 @@ struct Deliverable {
 };
 
 const std::vector<Deliverable>& Deliverables();
+// A driver of a deliverable's family on another port (thermcom2's on COM12):
+// its file, port and texts, which name that port.
+Deliverable OnPort(const Deliverable& d, int com, const std::string& file);
 inline void PrintTo(const Deliverable& d, std::ostream* out) { *out << d.name; }
 const Deliverable& DeliverableNamed(const std::string& name);
 

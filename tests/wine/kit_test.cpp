@@ -173,18 +173,46 @@ TEST_F(Kit, ChecksumsCoverEveryOtherFileAndMatch) {
   }
 }
 
-TEST_F(Kit, ReadmeIsPlainTextWithWindowsLineEndsAndTheVersion) {
-  const std::string readme = ReadFile(KitDir() + "/README.txt");
-  ASSERT_FALSE(readme.empty());
-  for (size_t i = 0; i < readme.size(); ++i) {
-    const unsigned char c = readme[i];
-    ASSERT_LT(c, 0x80) << "README.txt: a non-ASCII byte at " << i;
-    const bool lineEndOk = c == '\n'   ? i > 0 && readme[i - 1] == '\r'
-                           : c == '\r' ? i + 1 < readme.size() && readme[i + 1] == '\n'
-                                       : true;
-    ASSERT_TRUE(lineEndOk) << "README.txt: a bare CR or LF at " << i;
+// README.txt and LISEZMOI.txt, as Notepad opens them: CRLF line ends only,
+// UTF-8 behind its byte-order mark (which Notepad shows right on every
+// Windows), the accents of the French text included.
+TEST_F(Kit, TextsAreUtf8WithWindowsLineEndsAndTheVersion) {
+  struct KitText {
+    const char* name;
+    std::vector<std::string> mustHold;  // UTF-8
+  };
+  const KitText texts[] = {
+      {"README.txt", {"COM9 and above", "No COM port at all", "yellow triangle", "type cmd", "administrator"}},
+      {"LISEZMOI.txt",
+       {"COM9 et au-del\xC3\xA0", "Aucun port COM", "triangle jaune", "tapez cmd",
+        "administrateur", "Thermom\xC3\xA8tre TM906 en Com12:"}},
+  };
+  for (const KitText& t : texts) {
+    const std::string text = ReadFile(KitDir() + "/" + t.name);
+    ASSERT_GT(text.size(), 3u) << t.name;
+    ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << t.name << ": no UTF-8 byte-order mark";
+    for (size_t i = 3; i < text.size();) {
+      const unsigned char c = text[i];
+      const bool lineEndOk = c == '\n'   ? text[i - 1] == '\r'
+                             : c == '\r' ? i + 1 < text.size() && text[i + 1] == '\n'
+                                         : true;
+      ASSERT_TRUE(lineEndOk) << t.name << ": a bare CR or LF at " << i;
+      // A well-formed UTF-8 sequence: its length from the lead byte, then
+      // continuation bytes, no overlong two-byte form.
+      const size_t length = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3
+                            : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+      ASSERT_NE(length, 0u) << t.name << ": not UTF-8 at " << i;
+      ASSERT_LE(i + length, text.size()) << t.name << ": cut short at " << i;
+      for (size_t k = 1; k < length; ++k) {
+        ASSERT_EQ(static_cast<unsigned char>(text[i + k]) & 0xC0, 0x80) << t.name << ": not UTF-8 at " << i;
+      }
+      i += length;
+    }
+    EXPECT_NE(text.find(PROJECT_VERSION_TEXT), std::string::npos) << t.name << " does not name the version";
+    for (const std::string& part : t.mustHold) {
+      EXPECT_NE(text.find(part), std::string::npos) << t.name << " does not say '" << part << "'";
+    }
   }
-  EXPECT_NE(readme.find(PROJECT_VERSION_TEXT), std::string::npos) << "README.txt does not name the version";
 }
 
 class KitFolders : public Kit, public testing::WithParamInterface<KitFolder> {
@@ -231,8 +259,10 @@ std::unique_ptr<HostProcess> StartHostIn(const KitFolder& folder, const std::str
 TEST_P(KitFolders, EveryFileCarriesTheProjectVersion) {
   auto host = StartHostIn(GetParam(), Folder());
   const std::string fixed = std::string(PROJECT_VERSION_TEXT) + ".0";
+  // The description ends in the word size, so that a copied file tells it.
+  const std::string bits = GetParam().win64 ? " (64 bits)" : " (32 bits)";
   std::vector<std::pair<std::string, std::string>> files;  // file, description in UTF-8
-  for (const auto& d : KitDrivers()) files.push_back({d.file, Utf8(d.titre)});
+  for (const auto& d : KitDrivers()) files.push_back({d.file, Utf8(d.titre) + bits});
   files.push_back({"probe.exe", ""});
   for (const auto& [file, description] : files) {
     const Reply r = host->Command("version " + file);
@@ -245,7 +275,9 @@ TEST_P(KitFolders, EveryFileCarriesTheProjectVersion) {
     EXPECT_EQ(r.Bytes("internalname"), fs::path(file).stem().string()) << file;
     EXPECT_FALSE(r.Bytes("productname").empty()) << file;
     if (description.empty()) {
-      EXPECT_FALSE(r.Bytes("description").empty()) << file << ": FileDescription";
+      const std::string given = r.Bytes("description");
+      EXPECT_TRUE(given.size() > bits.size() && given.substr(given.size() - bits.size()) == bits)
+          << file << ": FileDescription '" << given << "'";
     } else {
       EXPECT_EQ(r.Bytes("description"), description) << file << ": FileDescription";
     }

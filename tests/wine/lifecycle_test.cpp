@@ -10,7 +10,9 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "expected_answers.h"
 #include "loaded_deliverable.h"
@@ -77,8 +79,60 @@ TEST_P(WithoutPort, LoadsAndAnswersFromItsInitialState) {
   EXPECT_EQ(com1.OpenElsewhere() + com2.OpenElsewhere(), 0) << "a port was opened after the load";
 }
 
+// The serial-port calls counted by the host since count-port-calls: on
+// INVALID_HANDLE_VALUE (the process's own pseudo-handle), on other handles.
+struct PortCalls {
+  std::map<std::string, std::pair<int, int>> byFunction;
+  static PortCalls Take(HostProcess& host) {
+    const Reply r = host.Ok("port-calls");
+    PortCalls calls;
+    for (const char* f : {"SetupComm", "GetCommState", "SetCommState", "SetCommTimeouts", "ClearCommError"}) {
+      const std::string& counts = r.Field(f);
+      const size_t comma = counts.find(',');
+      calls.byFunction[f] = {std::stoi(counts.substr(0, comma)), std::stoi(counts.substr(comma + 1))};
+    }
+    return calls;
+  }
+};
+
+// A failed open leaves INVALID_HANDLE_VALUE, which Windows takes for the
+// process itself: neither the open's set-up nor any later poll may use it.
+TEST_P(WithoutPort, MakesNoSerialPortCallOnTheHandleThatDidNotOpen) {
+  auto host = StartHost();
+  for (int com = 1; com <= WinePrefix::Ports; ++com) GetParam().set(SharedPrefix(), com);
+  host->Ok("count-port-calls");
+  for (const auto& d : Deliverables()) {
+    DriverModule m(*host, d.file);
+    for (const char* e : {"ea", "ead", "stdead", "pead", "eadouble"}) {
+      const auto args = ProbeArguments(FindExport(e), 0, 0);
+      EXPECT_EQ(m.Call(e, args), Expected(d, InitialModel(d.device), e, args)) << d.file << " " << e;
+    }
+  }
+  for (const auto& [function, counts] : PortCalls::Take(*host).byFunction) {
+    EXPECT_EQ(counts.first, 0) << function << " was called on INVALID_HANDLE_VALUE with " << GetParam().name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WithoutPort, testing::ValuesIn(UnavailablePorts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The host's count sees a DLL's own calls, from its load on: those of a
+// DLL whose port opens, on that port's handle.
+TEST(PortCallCount, SeesTheCallsOfADllFromItsLoadOn) {
+  auto host = StartHost();
+  PtyLine com2;
+  SharedPrefix().PointPort(2, com2.Device());
+  host->Ok("count-port-calls");
+  DriverModule therm(*host, "thermcom2.dll");
+  therm.Call("ead", {Int(0)});
+  therm.Call("ead", {Int(1)});
+  const PortCalls calls = PortCalls::Take(*host);
+  for (const char* f : {"SetupComm", "GetCommState", "SetCommState", "SetCommTimeouts"}) {
+    EXPECT_EQ(calls.byFunction.at(f), std::make_pair(0, 1)) << f << ": (on INVALID_HANDLE_VALUE, on another handle)";
+  }
+  EXPECT_EQ(calls.byFunction.at("ClearCommError").first, 0);
+  EXPECT_GE(calls.byFunction.at("ClearCommError").second, 2);
+}
 
 // What the instrument sent before the load waits in the port's queue, and
 // the first call reads it: opening the port flushes nothing.

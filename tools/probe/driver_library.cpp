@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "messages.h"
 #include "probe_platform.h"
 
 namespace {
@@ -26,17 +27,32 @@ void Bind(void* library, const char* name, Function* function) {
   *function = reinterpret_cast<Function>(FindSymbol(library, name));
 }
 
+// Where a teacher who runs the probe from elsewhere keeps the file named:
+// beside probe.exe, or in the kit's folder for this probe's word size under
+// the current one. Empty when none has it.
+std::string FoundElsewhere(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder = sizeof(void*) == 4 ? "x86" : "x64";
+  for (const std::string& place : {ProgramDirectory() + name, folder + PathSeparator() + name}) {
+    if (place != path && FileExists(place)) return place;
+  }
+  return "";
+}
+
 }  // namespace
 
 LoadOutcome LoadDriverLibrary(const std::string& path, DriverLibrary* driver, std::string* error) {
   if (!FileExists(path)) {
-    *error = path + ": no such file";
+    const std::string there = FoundElsewhere(path);
+    *error = there.empty() ? Text(MessageId::LoadNoSuchFile, {path})
+                           : Text(MessageId::LoadNoSuchFileButThere, {path, there});
     return LoadOutcome::NotFound;
   }
   std::string reason;
   void* library = OpenLibrary(path, &reason);
   if (library == nullptr) {
-    *error = path + ": cannot be loaded: " + reason;
+    *error = Text(MessageId::LoadNotLoadable, {path, reason});
     return LoadOutcome::NotLoadable;
   }
 
@@ -49,8 +65,7 @@ LoadOutcome LoadDriverLibrary(const std::string& path, DriverLibrary* driver, st
   if (missingCount != 0) {
     // The library stays loaded: unloading a foreign library could run code
     // that expects more of its host, and the probe exits next anyway.
-    *error = path + ": not a driver of this interface: " + std::to_string(missingCount) +
-             " of the 58 exports missing: " + missing;
+    *error = Text(MessageId::LoadNotADriver, {path, std::to_string(missingCount), missing});
     return LoadOutcome::NotADriver;
   }
 

@@ -5,6 +5,7 @@
 #include "escaped_bytes.h"
 #include "frame_reception.h"
 #include "lightmeter.h"
+#include "messages.h"
 #include "thermometer.h"
 #include "windows_1252.h"
 
@@ -17,10 +18,11 @@ constexpr size_t LayoutLength = 16;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool InRange(char c, char low, char high) { return c >= low && c <= high; }
 
+// As the current language writes it on screen.
 std::string Number(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
-  return text;
+  return LocalDecimal(text);
 }
 
 // "(lux)" reads better as "lux" after a number.
@@ -60,27 +62,33 @@ FrameLayout LayoutOf(const std::string& frame) {
   if (!digits) return FrameLayout::Neither;
   const bool thermometer = InRange(frame[1], '0', '3') && InRange(frame[2], '1', '2') && frame[3] == '0' &&
                            InRange(frame[4], '1', '2') && InRange(frame[5], '0', '1') && InRange(frame[6], '0', '1');
-  return thermometer ? FrameLayout::Thermometer : FrameLayout::LightMeter;
+  if (!thermometer) return FrameLayout::LightMeter;
+  return frame.compare(5, 6, "000000") == 0 ? FrameLayout::Both : FrameLayout::Thermometer;
 }
 
 std::string DescribeFrame(const LineFrame& frame) {
   std::string text = Number("%8.3f", frame.seconds) + "  \"" + EscapeBytes(frame.bytes) + "\"  ";
-  switch (LayoutOf(frame.bytes)) {
-    case FrameLayout::Thermometer: text += "thermometer frame"; break;
-    case FrameLayout::LightMeter: text += "light-meter frame"; break;
-    case FrameLayout::Neither: text += "FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise)"; break;
-  }
+  const FrameLayout layout = LayoutOf(frame.bytes);
   const bool ended = !frame.bytes.empty() && static_cast<unsigned char>(frame.bytes.back()) == FrameTerminator;
-  if (!ended) return text + "; no carriage return: nothing decoded";
-  if (frame.bytes.size() < ShortestDecodedFrame) return text + "; too short: nothing decoded";
+  if (layout == FrameLayout::Neither) {
+    text += Text(MessageId::FrameNeither);
+    if (!ended) return text + Text(MessageId::FrameNoEnd);
+    if (frame.bytes.size() < ShortestDecodedFrame) return text + Text(MessageId::FrameTooShort);
+  }
 
   // A driver decodes the first FrameCapacity characters it holds.
   const size_t length = frame.bytes.size() < FrameCapacity ? frame.bytes.size() : FrameCapacity;
   const auto* chars = reinterpret_cast<const unsigned char*>(frame.bytes.data());
   DecodeThermometerFrame(chars, length);
   DecodeLightMeterFrame(chars, length);
-  text += "; thermometer: T1 " + Number("%+g", T1) + " " + Windows1252ToUtf8(T1UnitLabel) + ", T2 " +
-          Number("%+g", T2) + " " + Windows1252ToUtf8(T2UnitLabel);
-  text += "; light meter: " + Number("%g", Illuminance) + " " + UnitWord(UnitLabel);
-  return text;
+  const std::string thermometer = "T1 " + Number("%+g", T1) + " " + Windows1252ToUtf8(T1UnitLabel) + ", T2 " +
+                                  Number("%+g", T2) + " " + Windows1252ToUtf8(T2UnitLabel);
+  const std::string lightMeter = Number("%g", Illuminance) + " " + UnitWord(UnitLabel);
+  switch (layout) {
+    case FrameLayout::Thermometer: return text + Text(MessageId::FrameThermometer, {thermometer});
+    case FrameLayout::LightMeter: return text + Text(MessageId::FrameLightMeter, {lightMeter});
+    case FrameLayout::Both: return text + Text(MessageId::FrameBoth, {thermometer, lightMeter});
+    case FrameLayout::Neither: break;
+  }
+  return text + Text(MessageId::FrameNeitherReadings, {thermometer, lightMeter});
 }

@@ -26,15 +26,19 @@ class FrameSplitter {
   std::string pending_;
 };
 
-enum class FrameLayout { Thermometer, LightMeter, Neither };
+enum class FrameLayout { Thermometer, LightMeter, Both, Neither };
 
 // The thermometer's layout: 15 characters and a carriage return, position 1
 // a digit, 2 a sign code 0-3, 3 a unit code 1-2, 4-5 01 or 02, 6-7 decimal
 // flags 0-1, 8-15 digits. The light meter's: 15 digits and a carriage
-// return. A frame that fits both is reported as the thermometer's, whose
-// layout is the stricter.
+// return, its unit code at 4-5 and its reading at 12-15, zeros between them
+// as it sends them. A thermometer frame with zeros at 6-11 (T2 reading 0
+// without decimals) therefore fits both; any other thermometer frame is the
+// thermometer's only, its layout being the stricter.
 FrameLayout LayoutOf(const std::string& frame);
 
-// One line for the frame: its arrival time, its bytes escaped, its layout,
-// and both decoders' readings (UTF-8), as a driver would decode it.
+// One line for the frame in the current language: its arrival time, its
+// bytes escaped, and the reading of the instrument whose layout it fits (of
+// both when it fits both; and, when it fits neither, what either driver
+// would read in it), UTF-8.
 std::string DescribeFrame(const LineFrame& frame);

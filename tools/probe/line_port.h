@@ -11,10 +11,14 @@ struct LinePort {
 };
 
 // Opens the port named (COM4, \\.\COM12 on Windows; a device path natively).
+// Why a port did not open.
+enum class PortRefusal { None, NoSuchPort, InUse, AccessDenied, NotSerial, Other };
+
 // On failure returns false with one line in *error that says which of no
 // such port, in use by another program, access denied or not a serial
-// device it is, with the system's own message; nothing is left open.
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error);
+// device it is, with the system's own message, and the reason in *refusal
+// when given; nothing is left open.
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal = nullptr);
 
 // Waits about a tenth of a second at most for bytes, and gives what has
 // arrived (possibly nothing). False when the line failed or hung up, with

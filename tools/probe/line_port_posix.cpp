@@ -6,37 +6,60 @@
 #include <cstring>
 
 #include "line_port.h"
+#include "messages.h"
+#include "probe_platform.h"
 #include "serial_posix.h"
 #include "serial_platform.h"
 
 namespace {
 
-const char* Refusal(int code) {
+MessageId Refusal(int code) {
   switch (code) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
-      return "no such port";
+      return MessageId::PortNoSuchPort;
     case EWOULDBLOCK:
     case EBUSY:
-      return "in use by another program";
+      return MessageId::PortInUse;
     case EACCES:
     case EPERM:
-      return "access denied";
+      return MessageId::PortAccessDenied;
     case ENOTTY:
     case EISDIR:
-      return "not a serial device";
+      return MessageId::PortNotSerial;
     default:
-      return "cannot be opened";
+      return MessageId::PortCannotOpen;
+  }
+}
+
+PortRefusal RefusalOf(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return PortRefusal::NoSuchPort;
+    case EWOULDBLOCK:
+    case EBUSY:
+      return PortRefusal::InUse;
+    case EACCES:
+    case EPERM:
+      return PortRefusal::AccessDenied;
+    case ENOTTY:
+    case EISDIR:
+      return PortRefusal::NotSerial;
+    default:
+      return PortRefusal::Other;
   }
 }
 
 }  // namespace
 
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
   const int fd = OpenSerialDevice(name.c_str());
+  if (refusal != nullptr) *refusal = fd < 0 ? RefusalOf(-fd) : PortRefusal::None;
   if (fd < 0) {
-    *error = name + ": " + Refusal(-fd) + " (" + std::strerror(-fd) + ")";
+    *error = Text(Refusal(-fd), {name, std::strerror(-fd), ExamplePort()});
     return false;
   }
   port->handle = fd;
@@ -59,7 +82,7 @@ bool ReadLinePort(LinePort* port, std::string* bytes, std::string* error) {
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
   // A hung-up terminal polls readable and reads nothing, or fails with EIO.
-  *error = port->name + ": the line hung up" + (n < 0 ? std::string(" (") + std::strerror(errno) + ")" : "");
+  *error = Text(MessageId::PortHungUp, {port->name, n < 0 ? std::string(" (") + std::strerror(errno) + ")" : ""});
   return false;
 }
 

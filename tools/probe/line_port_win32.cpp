@@ -5,39 +5,49 @@
 #include <cstdio>
 
 #include "line_port.h"
+#include "messages.h"
+#include "probe_platform.h"
 
 namespace {
 
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// The system's text for an error code, on one line, with its number.
+// The system's text for an error code, with its number.
 std::string SystemMessage(DWORD code) {
-  char message[512] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, message,
-                 sizeof message, nullptr);
-  std::string text = message;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
-  char number[32];
-  std::snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(code));
-  return text.empty() ? number : text + ", " + number;
+  return SystemErrorText(code) + ", " + Text(MessageId::SystemErrorNumber, {std::to_string(code)});
 }
 
-const char* Refusal(DWORD code) {
+MessageId Refusal(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-      return "no such port";
+      return MessageId::PortNoSuchPort;
     case ERROR_SHARING_VIOLATION:
-      return "in use by another program";
+      return MessageId::PortInUse;
     // A port that another program holds answers this too.
     case ERROR_ACCESS_DENIED:
-      return "access denied, or in use by another program";
+      return MessageId::PortAccessDeniedOrInUse;
     default:
-      return "cannot be opened";
+      return MessageId::PortCannotOpen;
+  }
+}
+
+// A port that another program holds answers access denied, which is by far
+// its most common cause: it counts as in use.
+PortRefusal RefusalOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return PortRefusal::NoSuchPort;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_ACCESS_DENIED:
+      return PortRefusal::InUse;
+    default:
+      return PortRefusal::Other;
   }
 }
 
@@ -57,21 +67,25 @@ std::string DevicePath(const std::string& name) {
 
 }  // namespace
 
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
+  PortRefusal ignored = PortRefusal::None;
+  if (refusal == nullptr) refusal = &ignored;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HANDLE handle = CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    *refusal = RefusalOf(GetLastError());
     const DWORD code = GetLastError();
-    *error = name + ": " + Refusal(code) + " (" + SystemMessage(code) + ")";
+    *error = Text(Refusal(code), {name, SystemMessage(code)});
     return false;
   }
   DCB settings{};
   settings.DCBlength = sizeof settings;
   if (!GetCommState(handle, &settings)) {
+    *refusal = PortRefusal::NotSerial;
     const DWORD code = GetLastError();
     CloseHandle(handle);
-    *error = name + ": not a serial device (" + SystemMessage(code) + ")";
+    *error = Text(MessageId::PortNotSerial, {name, SystemMessage(code), ExamplePort()});
     return false;
   }
   BuildCommDCBA("baud=9600 parity=n data=8 stop=1", &settings);
@@ -81,9 +95,10 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error) {
   timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
   timeouts.ReadTotalTimeoutConstant = 100;
   if (!SetCommState(handle, &settings) || !SetCommTimeouts(handle, &timeouts)) {
+    *refusal = PortRefusal::Other;
     const DWORD code = GetLastError();
     CloseHandle(handle);
-    *error = name + ": cannot set 9600 bits/s 8N1 (" + SystemMessage(code) + ")";
+    *error = Text(MessageId::PortCannotSet, {name, SystemMessage(code)});
     return false;
   }
   port->handle = reinterpret_cast<intptr_t>(handle);
@@ -96,7 +111,7 @@ bool ReadLinePort(LinePort* port, std::string* bytes, std::string* error) {
   DWORD read = 0;
   bytes->clear();
   if (!ReadFile(AsHandle(port->handle), buffer, sizeof buffer, &read, nullptr)) {
-    *error = port->name + ": the line failed (" + SystemMessage(GetLastError()) + ")";
+    *error = Text(MessageId::PortFailed, {port->name, SystemMessage(GetLastError())});
     return false;
   }
   bytes->assign(buffer, read);

@@ -5,6 +5,7 @@
 #include "line_frames.h"
 #include "line_port.h"
 #include "line_recording.h"
+#include "messages.h"
 #include "probe_platform.h"
 #include "project_version.h"
 
@@ -15,6 +16,12 @@ namespace {
 constexpr double QuietSeconds = 1.0;
 // A silence this long is worth a word: the instruments send twice a second.
 constexpr double SilenceSeconds = 5.0;
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return LocalDecimal(text);
+}
 
 struct Recording {
   std::FILE* file = nullptr;
@@ -46,10 +53,13 @@ std::string Summary(const Tally& tally, double seconds) {
   const double rate = tally.frames > 1 && tally.last > tally.first ? (tally.frames - 1) / (tally.last - tally.first)
                       : seconds > 0                                ? tally.frames / seconds
                                                                    : 0.0;
-  char text[200];
-  std::snprintf(text, sizeof text, "%ld frames in %.1f s: %.2f frames/s; %ld fit neither frame layout\n", tally.frames,
-                seconds, rate, tally.unfit);
-  return text;
+  char figures[3][32];
+  std::snprintf(figures[0], sizeof figures[0], "%ld", tally.frames);
+  std::snprintf(figures[1], sizeof figures[1], "%.1f", seconds);
+  std::snprintf(figures[2], sizeof figures[2], "%.2f", rate);
+  return Text(MessageId::LineSummary, {figures[0], LocalDecimal(figures[1]), LocalDecimal(figures[2]),
+                                       std::to_string(tally.unfit)}) +
+         "\n";
 }
 
 }  // namespace
@@ -58,6 +68,8 @@ int WatchLine(const LineOptions& options) {
   LinePort port;
   std::string error;
   if (!OpenLinePort(options.port, &port, &error)) {
+    const std::string meant = PortNameMeant(options.port);
+    if (!meant.empty()) error += Text(MessageId::PortDidYouMean, {meant});
     WriteStandardError("probe: " + error + "\n");
     return 1;
   }
@@ -67,14 +79,16 @@ int WatchLine(const LineOptions& options) {
     if (recording.file == nullptr || !IsDiskFile(recording.file)) {
       if (recording.file != nullptr) std::fclose(recording.file);
       CloseLinePort(&port);
-      WriteStandardError("probe: cannot write " + options.record +
-                         (recording.file != nullptr ? ": not a file on disk (a device?)\n" : "\n"));
+      WriteStandardError("probe: " +
+                         Text(recording.file != nullptr ? MessageId::NotADiskFile : MessageId::CannotWrite,
+                              {options.record}) +
+                         "\n");
       return 2;
     }
     recording.Write(RecordingStart(std::string("probe ") + PROJECT_VERSION_TEXT + ", line " + options.port +
                                    ", 9600 8N1, from " + UtcTimestamp()));
   }
-  WriteStandardOutput("reading " + options.port + " at 9600 bits/s 8N1, receive only (Ctrl-C ends)\n");
+  WriteStandardOutput(Text(MessageId::LineListening, {options.port}) + "\n");
 
   FrameSplitter splitter;
   Tally tally;
@@ -99,11 +113,9 @@ int WatchLine(const LineOptions& options) {
       if (splitter.Holding() && at - lastByte >= QuietSeconds) tally.Show(splitter.Flush(lastByte));
       if (!silenceSaid && at - lastByte >= SilenceSeconds) {
         silenceSaid = true;
-        char note[160];
-        std::snprintf(note, sizeof note,
-                      "%8.3f  (nothing for %g s: is the instrument on, its cable in, and on this port?)\n", at,
-                      SilenceSeconds);
-        WriteStandardOutput(note);
+        char when[32];
+        std::snprintf(when, sizeof when, "%8.3f  ", at);
+        WriteStandardOutput(LocalDecimal(when) + Text(MessageId::LineSilence, {Seconds(SilenceSeconds)}) + "\n");
       }
       continue;
     }

@@ -38,3 +38,13 @@ std::string Text(MessageId id, std::initializer_list<std::string> args) {
   }
   return text;
 }
+
+std::string LocalDecimal(const std::string& number) {
+  std::string text = number;
+  if (Current == Language::French) {
+    for (char& c : text) {
+      if (c == '.') c = ',';
+    }
+  }
+  return text;
+}

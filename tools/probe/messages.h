@@ -11,11 +11,99 @@ enum class Language { English, French };
 
 enum class MessageId {
   // Command line
-  UsageMissingCommand,
-  UsageUnknownCommand,  // {1} the command
+  HelpForTeachers,       // {1} an example port, {2} an example driver file
+  HelpForDevelopers,     // {1} an example port, {2} an example driver file
+  UsageUnknownCommand,   // {1} the command
+  UsageUnknownOption,    // {1} the option
+  UsageNeedsValue,       // {1} the option
+  UsageWatchOnly,        // {1} the option
+  UsageLineOnly,         // {1} the option
+  UsageFindAndLineOnly,  // {1} the option
+  UsageWatchAndLineOnly, // {1} the option
+  UsageInfoAndWatchOnly, // {1} the option
+  UsageCsvOnly,          // {1} the option
+  UsageExpectedSeconds,  // {1} the option, {2} what was given
+  UsageExpectedCount,    // {1} what was given
+  UsageUnknownLanguage,  // {1} what was given
+  UsageLineOnePort,      // {1} an example port
+  UsageMissingDriver,    // {1} the command, {2} an example driver file
+  HintDriverGivenToLine, // {1} the file
+  HintPortGivenToDriverCommand,  // {1} the command, {2} the port
+  HintDriverAsCommand,   // {1} the file
+  HintPortAsCommand,     // {1} the port
+  PressEnterToClose,
   // Find (probe find, and probe with no argument)
+  FindListening,            // {1} seconds, {2} the ports
+  FindListeningEverywhere,  // {1} seconds
+  FindNoPorts,
+  FindThermometer,          // the instrument, as a line's {2}
+  FindLightMeter,
+  FindThermometerDriver,    // the driver of an instrument, as a warning's {4}
+  FindLightMeterDriver,
+  FindInstrument,           // {1} port, {2} instrument, {3} which file
+  FindKitFiles,             // {1} file
+  FindKitFilesRenamed,      // {1} the COM1 file, {2} its new name
+  FindNoDriverFile,
+  FindNativeTwin,           // {1} native file, {2} Windows file
+  FindNoNativeTwin,
+  FindDamaged,              // {1} damaged frames, {2} frames
+  FindSilent,               // {1} port, likewise below
+  FindUnfit,
+  FindInUse,
+  FindAccessDenied,
+  FindNoSuchPort,
+  FindNotSerial,
+  FindCannotOpen,
+  FindLineFailed,
+  FindNoInstrument,
+  // A driver's port, heard before info and watch load the driver: {1} port,
+  // {2} driver file
+  CheckOtherInstrument,  // {3} the instrument heard, {4} whose driver {2} is, {5} the file to use
+  CheckUnfit,
+  CheckInUse,
+  CheckAccessDenied,
+  CheckNoSuchPort,
+  CheckCannotOpen,
   // Info and watch
+  LoadNoSuchFile,             // {1} the file
+  LoadNoSuchFileButThere,     // {1} the file, {2} where one is
+  LoadNotLoadable,            // {1} the file, {2} the system's reason
+  LoadOnlyThirtyTwoBit,       // added to LoadNotLoadable by a 32-bit probe
+  LoadOnlySixtyFourBit,       // added to LoadNotLoadable by a 64-bit probe
+  LoadNotADriver,             // {1} the file, {2} how many, {3} their names
+  InfoDriver,
+  InfoTitle,
+  InfoDescription,
+  InfoInputs,
+  InfoNoNameYet,
+  InfoNoInput,
+  NothingArrived,             // {1} seconds
+  WatchNoInput,
+  WatchTimeColumn,
+  CannotWrite,                // {1} the file
+  NotADiskFile,               // {1} the file
   // Line
+  LineListening,              // {1} the port
+  LineSilence,                // {1} seconds
+  LineSummary,                // {1} messages, {2} seconds, {3} per second, {4} unfit
+  FrameThermometer,           // {1} the thermometer's reading
+  FrameLightMeter,            // {1} the light meter's reading
+  FrameBoth,                  // {1} the thermometer's reading, {2} the light meter's
+  FrameNeither,
+  FrameNeitherReadings,       // {1} the thermometer's reading, {2} the light meter's
+  FrameNoEnd,
+  FrameTooShort,
+  PortNoSuchPort,             // {1} the port, {2} the system's message
+  PortInUse,                  // {1} the port, {2} the system's message
+  PortAccessDenied,           // {1} the port, {2} the system's message
+  PortAccessDeniedOrInUse,    // {1} the port, {2} the system's message
+  PortNotSerial,              // {1} the port, {2} the system's message, {3} an example port
+  PortCannotOpen,             // {1} the port, {2} the system's message
+  PortCannotSet,              // {1} the port, {2} the system's message
+  PortHungUp,                 // {1} the port, {2} the system's message
+  PortFailed,                 // {1} the port, {2} the system's message
+  PortDidYouMean,             // {1} the port meant
+  SystemErrorNumber,          // {1} the system's error number
 };
 
 // The language chosen at start: --lang, else the user's (Windows: the user's
@@ -30,6 +118,10 @@ bool ParseLanguage(const std::string& name, Language* language);
 
 // The text of id in the current language, UTF-8, placeholders filled.
 std::string Text(MessageId id, std::initializer_list<std::string> args = {});
+
+// A number written with a point ("12.5") as the current language writes it
+// on screen ("12,5" in French).
+std::string LocalDecimal(const std::string& number);
 
 // The tables themselves; Text() picks one.
 const char* EnglishText(MessageId id);

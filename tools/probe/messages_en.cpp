@@ -4,11 +4,185 @@
 const char* EnglishText(MessageId id) {
   switch (id) {
     // Command line
-    case MessageId::UsageMissingCommand: return "missing command: info, watch or line (see --help)";
-    case MessageId::UsageUnknownCommand: return "unknown command '{1}' (see --help)";
+    case MessageId::HelpForTeachers:
+      return "probe: which serial port an instrument is on, which driver file serves it,\n"
+             "and whether a driver reads it.\n"
+             "\n"
+             "  probe find [PORT...] [--seconds N]\n"
+             "      Listens on every serial port (or on the ports named) for a few seconds\n"
+             "      and says what each one carries: a TM906 thermometer, an LX105 light\n"
+             "      meter, nothing, or bytes that fit neither; and for each instrument, the\n"
+             "      driver file to copy. probe with nothing after it does the same.\n"
+             "      Example:  probe find\n"
+             "\n"
+             "  probe info DRIVER... [--wait SECONDS]\n"
+             "      Loads a driver file (the file you copy for the host program), which\n"
+             "      opens its port, and shows its title, its inputs and their values.\n"
+             "      Example:  probe info {2}\n"
+             "\n"
+             "  probe watch DRIVER... [--interval SECONDS] [--count N] [--csv] [--output FILE]\n"
+             "      Reads every input of the drivers every second and shows them in a\n"
+             "      table, or writes them for a spreadsheet (--csv).\n"
+             "      Example:  probe watch {2} --csv --output readings.csv\n"
+             "\n"
+             "  probe line PORT [--seconds N] [--count N]\n"
+             "      Opens the port as the drivers do, without a driver, and shows each\n"
+             "      message of the instrument as it arrives, with what it reads. It never\n"
+             "      sends anything to the instrument.\n"
+             "      Example:  probe line {1}\n"
+             "\n"
+             "  probe help           this text (also: probe /?, -h, --help)\n"
+             "  probe --version      the version of the probe\n"
+             "\n"
+             "Options:\n"
+             "  --seconds N          find: listen this long; line: stop after N seconds\n"
+             "  --wait SECONDS       info, watch: wait at most this long for the instrument's\n"
+             "                       first message (default 2)\n"
+             "  --interval SECONDS   watch: the time between two readings (default 1)\n"
+             "  --count N            watch: stop after N readings; line: after N messages\n"
+             "  --csv                watch: for a spreadsheet, in this computer's format\n"
+             "                       (list separator, decimal sign), with the local date\n"
+             "                       and time of each reading\n"
+             "  --utc                with --csv: the time in UTC (2026-05-04T09:30:00.120Z)\n"
+             "  --output FILE        watch: write into FILE instead of on the screen\n"
+             "  --lang fr|en         the language of the messages (default: the user's)\n"
+             "\n"
+             "Ctrl-C ends watch and line. Exit status: 0 done (find: an instrument was\n"
+             "found), 1 no instrument found, a driver that cannot be loaded or a port that\n"
+             "cannot be opened, 2 a mistake on the command line or a file that cannot be\n"
+             "written.\n";
+    case MessageId::HelpForDevelopers:
+      return "\n"
+             "For developers:\n"
+             "  probe line PORT --record FILE\n"
+             "      also writes every read with its time into FILE, which\n"
+             "      instrument_sim replay FILE plays back on a pseudo-terminal.\n"
+             "  The native build loads the drivers' Linux twins (thermcom2.so) the same\n"
+             "  way. The line settings are those of the drivers: 9600 bits/s, 8 data bits,\n"
+             "  no parity, 1 stop bit, receive only.\n";
+    case MessageId::UsageUnknownCommand: return "unknown command '{1}' (see probe help)";
+    case MessageId::UsageUnknownOption: return "unknown option '{1}' (see probe help)";
+    case MessageId::UsageNeedsValue: return "{1} needs a value (see probe help)";
+    case MessageId::UsageWatchOnly: return "{1} applies to watch only (see probe help)";
+    case MessageId::UsageLineOnly: return "{1} applies to line only (see probe help)";
+    case MessageId::UsageFindAndLineOnly: return "{1} applies to find and line only (see probe help)";
+    case MessageId::UsageWatchAndLineOnly: return "{1} applies to watch and line only (see probe help)";
+    case MessageId::UsageInfoAndWatchOnly: return "{1} applies to info and watch only (see probe help)";
+    case MessageId::UsageCsvOnly: return "{1} applies to watch --csv only (see probe help)";
+    case MessageId::UsageExpectedSeconds: return "{1}: expected a number of seconds, not '{2}'";
+    case MessageId::UsageExpectedCount: return "--count: expected a whole number above 0, not '{1}'";
+    case MessageId::UsageUnknownLanguage: return "--lang: expected fr or en, not '{1}'";
+    case MessageId::UsageLineOnePort: return "line: give one port, for example  probe line {1}";
+    case MessageId::UsageMissingDriver:
+      return "{1}: give the driver file, for example  probe {1} {2}  (probe find says which one)";
+    case MessageId::HintDriverGivenToLine:
+      return "{1} is a driver file, not a port: to try the driver, type  probe info {1}";
+    case MessageId::HintPortGivenToDriverCommand:
+      return "{2} is a serial port, not a driver file: to see what arrives on it, type  probe line {2}  "
+             "or  probe find {2}";
+    case MessageId::HintDriverAsCommand:
+      return "unknown command '{1}': to try this driver, type  probe info {1}";
+    case MessageId::HintPortAsCommand:
+      return "unknown command '{1}': to see what arrives on this port, type  probe line {1}  or  probe find {1}";
+    case MessageId::PressEnterToClose: return "\nPress Enter to close this window.";
     // Find
+    case MessageId::FindListening: return "Listening for {1} s on {2} (receive only)...";
+    case MessageId::FindListeningEverywhere: return "Listening for {1} s on every serial port of this computer (receive only)...";
+    case MessageId::FindNoPorts:
+      return "No serial port on this computer. Plug in the instrument's cable or USB adapter; if the adapter is in, "
+             "its own driver may be missing (Device Manager then shows it under \"Other devices\" with a yellow "
+             "triangle).";
+    case MessageId::FindThermometer: return "a TM906 thermometer";
+    case MessageId::FindLightMeter: return "an LX105 light meter";
+    case MessageId::FindThermometerDriver: return "the thermometer's driver";
+    case MessageId::FindLightMeterDriver: return "the light meter's driver";
+    case MessageId::FindInstrument: return "{1}: {2}; its driver: {3}";
+    case MessageId::FindKitFiles: return "x86\\{1} for a 32-bit host program, x64\\{1} for a 64-bit one";
+    case MessageId::FindKitFilesRenamed:
+      return "copy x86\\{1} (32-bit host program) or x64\\{1} (64-bit) and rename the copy {2}";
+    case MessageId::FindNoDriverFile: return "no driver file opens a port of this name (they open COM1 to COM255)";
+    case MessageId::FindNativeTwin: return "{1}, the native twin of {2}";
+    case MessageId::FindNoNativeTwin: return "none opens this device natively (the twin for COMN opens /dev/ttyS(N-1))";
+    case MessageId::FindDamaged: return " ({1} of {2} readings garbled: check the cable)";
+    case MessageId::FindSilent: return "{1}: nothing arrives";
+    case MessageId::FindUnfit:
+      return "{1}: bytes arrive that fit neither instrument (wrong speed, another device, or a faulty cable)";
+    case MessageId::FindInUse: return "{1}: in use by another program (close the host program and try again)";
+    case MessageId::FindAccessDenied: return "{1}: access denied";
+    case MessageId::FindNoSuchPort: return "{1}: no such port";
+    case MessageId::FindNotSerial: return "{1}: not a serial port";
+    case MessageId::FindCannotOpen: return "{1}: cannot be opened";
+    case MessageId::FindLineFailed: return "{1}: the port failed while listening (adapter unplugged?)";
+    case MessageId::FindNoInstrument:
+      return "No instrument found. Check that it is switched on and its cable plugged in, then try again.";
+    case MessageId::CheckOtherInstrument: return "{1} carries {3}; {2} is {4}: use {5}";
+    case MessageId::CheckUnfit:
+      return "the bytes on {1}, the port of {2}, fit neither instrument (wrong speed, another device, or a faulty "
+             "cable)";
+    case MessageId::CheckInUse:
+      return "{1}, the port of {2}, is in use by another program: {2} reads nothing until that program is closed";
+    case MessageId::CheckAccessDenied: return "{1}, the port of {2}: access denied; {2} reads nothing";
+    case MessageId::CheckNoSuchPort:
+      return "{1}, the port of {2}, does not exist on this computer: {2} reads nothing (probe find lists the ports "
+             "there are)";
+    case MessageId::CheckCannotOpen: return "{1}, the port of {2}, cannot be opened: {2} reads nothing";
     // Info and watch
+    case MessageId::LoadNoSuchFile: return "{1}: no such file";
+    case MessageId::LoadNoSuchFileButThere:
+      return "{1}: no such file here; there is one at {2}: give that path, for example  probe info {2}";
+    case MessageId::LoadNotLoadable: return "{1}: cannot be loaded: {2}";
+    case MessageId::LoadOnlyThirtyTwoBit:
+      return "; this probe.exe (from x86) loads 32-bit files only: take the file from the x86 folder, "
+             "or use the probe.exe of the x64 folder";
+    case MessageId::LoadOnlySixtyFourBit:
+      return "; this probe.exe (from x64) loads 64-bit files only: take the file from the x64 folder, "
+             "or use the probe.exe of the x86 folder";
+    case MessageId::LoadNotADriver:
+      return "{1}: not a driver for these instruments: {2} of the 58 functions a driver has are missing: {3}";
+    case MessageId::InfoDriver: return "driver:";
+    case MessageId::InfoTitle: return "title:";
+    case MessageId::InfoDescription: return "description:";
+    case MessageId::InfoInputs: return "analog inputs:";
+    case MessageId::InfoNoNameYet: return "(no name yet)";
+    case MessageId::InfoNoInput: return "none";
+    case MessageId::NothingArrived:
+      return "nothing came from the instrument within {1} s: the names and values shown are those from "
+             "before any reading. Is the instrument on, its cable in, and on this driver's port? "
+             "(probe find says where it is)";
+    case MessageId::WatchNoInput: return "the drivers have no analog input to watch";
+    case MessageId::WatchTimeColumn: return "time";
+    case MessageId::CannotWrite: return "cannot write {1}";
+    case MessageId::NotADiskFile: return "cannot write {1}: not a file on disk (a device?)";
     // Line
+    case MessageId::LineListening:
+      return "listening on {1} as the drivers do, without sending anything (Ctrl-C ends)";
+    case MessageId::LineSilence:
+      return "(nothing for {1} s: is the instrument on, its cable in, and on this port?)";
+    case MessageId::LineSummary:
+      return "{1} messages in {2} s: {3} per second (an instrument sends about 2); {4} fit neither instrument";
+    case MessageId::FrameThermometer: return "thermometer: {1}";
+    case MessageId::FrameLightMeter: return "light meter: {1}";
+    case MessageId::FrameBoth: return "thermometer or light meter: thermometer {1}; light meter {2}";
+    case MessageId::FrameNeither: return "FITS NEITHER INSTRUMENT (wrong speed, faulty cable, other instrument or noise)";
+    case MessageId::FrameNeitherReadings: return "; a driver would read: thermometer {1}; light meter {2}";
+    case MessageId::FrameNoEnd: return "; no end of line: nothing read";
+    case MessageId::FrameTooShort: return "; too short: nothing read";
+    case MessageId::PortNoSuchPort: return "{1}: no such port ({2}); probe find lists the ports there are";
+    case MessageId::PortInUse:
+      return "{1}: in use by another program ({2}); close the program that holds it (often the host "
+             "program) and try again";
+    case MessageId::PortAccessDenied:
+      return "{1}: access denied ({2}); ask for the right to use serial ports (on Linux, the dialout group)";
+    case MessageId::PortAccessDeniedOrInUse:
+      return "{1}: in use by another program, or access denied ({2}); close the program that holds it "
+             "(often the host program) and try again";
+    case MessageId::PortNotSerial: return "{1}: not a serial port ({2}); give a port's name, such as {3}";
+    case MessageId::PortCannotOpen: return "{1}: cannot be opened ({2})";
+    case MessageId::PortCannotSet: return "{1}: cannot be set to 9600 bits/s ({2})";
+    case MessageId::PortHungUp: return "{1}: the line hung up{2}; is the adapter still plugged in?";
+    case MessageId::PortFailed: return "{1}: the line failed ({2}); is the adapter still plugged in?";
+    case MessageId::SystemErrorNumber: return "error {1}";
+    case MessageId::PortDidYouMean: return "; did you mean {1}?";
   }
   return "";
 }

@@ -1,6 +1,7 @@
-// probe: loads drivers of the measurement-driver interface by file name,
-// shows what they are, and watches their analog inputs; or looks at a
-// serial line itself, without a driver.
+// probe: finds which port an instrument is on; loads drivers of the
+// measurement-driver interface by file name, shows what they are, and
+// watches their analog inputs; or looks at a serial line itself, without a
+// driver.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,165 +9,60 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "driver_library.h"
+#include "driver_port_check.h"
+#include "find_command.h"
 #include "line_watch.h"
 #include "messages.h"
 #include "probe_platform.h"
 #include "project_version.h"
+#include "value_text.h"
 #include "windows_1252.h"
 
 namespace {
 
-const char Usage[] =
-    "usage: probe info DRIVER... [--wait SECONDS]\n"
-    "       probe watch DRIVER... [--interval SECONDS] [--count N] [--csv] [--output FILE]\n"
-    "                             [--wait SECONDS]\n"
-    "       probe line PORT [--seconds N] [--count N] [--record FILE]\n"
-    "       probe --version\n"
-    "\n"
-    "DRIVER is the file of a driver library (thermcom2.dll, or a native twin such\n"
-    "as thermcom2.so). Loading it opens its serial port.\n"
-    "\n"
-    "  info     the title, the description and the analog inputs with their names\n"
-    "           and current values\n"
-    "  watch    reads every analog input each interval and prints a table, or CSV\n"
-    "           with a timestamp column (UTC, ISO 8601)\n"
-    "  line     opens PORT as the drivers do (9600 bits/s 8N1, receive only; it\n"
-    "           never writes) and shows each frame that arrives: its time in\n"
-    "           seconds, its bytes (\\r a carriage return, \\xHH other bytes), the\n"
-    "           frame layout it fits and what the thermometer's and the light\n"
-    "           meter's decoders read in it; at the end, frames per second.\n"
-    "           PORT: COM4 or \\\\.\\COM12 on Windows, a device path on Linux\n"
-    "\n"
-    "  --wait SECONDS      before answering, wait at most this long for the first\n"
-    "                      frame, until every channel's name carries its unit\n"
-    "                      (default 2)\n"
-    "  --interval SECONDS  time between two readings (default 1)\n"
-    "  --count N           watch: stop after N readings; line: after the read that\n"
-    "                      brings the Nth frame (default: until Ctrl-C)\n"
-    "  --seconds N         line: stop after N seconds (default: until Ctrl-C)\n"
-    "  --record FILE       line: also write every read's bytes with its time to\n"
-    "                      FILE, for instrument_sim replay\n"
-    "  --csv               CSV instead of the table\n"
-    "  --output FILE       write the table or CSV to FILE instead of standard output\n"
-    "\n"
-    "Exit status: 0 done, 1 a driver could not be loaded (no such file, not a\n"
-    "loadable library, or not a driver of this interface) or the port could not\n"
-    "be opened (no such port, in use by another program, access denied, not a\n"
-    "serial device) or failed, 2 a bad command line or an unwritable file.\n";
-
 constexpr int ChannelsMax = 64;  // a scan stops here whatever the driver answers
+
+using Options = ProbeOptions;
+
+// A window of its own (probe.exe double-clicked in Explorer) closes the
+// moment the probe ends: it waits for Enter first, whatever the ending.
+void WaitIfOwnConsole() {
+  if (!HasOwnConsole(ConsoleProcessCount())) return;
+  WriteStandardOutput(Text(MessageId::PressEnterToClose) + "\n");
+  WaitForEnter();
+}
 
 [[noreturn]] void UsageError(const std::string& message) {
   WriteStandardError("probe: " + message + "\n");
   std::exit(2);
 }
 
-struct Options {
-  std::string command;
-  std::vector<std::string> drivers;
-  double waitSeconds = 2.0;
-  double intervalSeconds = 1.0;
-  long count = 0;
-  bool csv = false;
-  std::string output;
-  LineOptions line;
-};
-
-double SecondsOrFail(const std::string& option, const std::string& text, bool zeroAllowed) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0 || (!zeroAllowed && value == 0) ||
-      value > 86400) {
-    UsageError(option + ": expected seconds" + (zeroAllowed ? "" : " above 0") + ", not '" + text + "'");
-  }
-  return value;
-}
-
+// The language first (--lang, else the user's), then the command.
 Options ParseOptions(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      WriteStandardOutput(Usage);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::atexit(WaitIfOwnConsole);
+  Language language = SystemLanguage();
+  bool given = false;
+  std::string error;
+  SetLanguage(language);
+  if (!LanguageOption(args, &language, &given, &error)) UsageError(error);
+  SetLanguage(language);
+
+  const CommandExamples examples{ExamplePort(), ExampleDriver()};
+  Options o;
+  switch (ParseCommandLine(args, examples, &o, &error)) {
+    case ParseOutcome::Help:
+      WriteStandardOutput(HelpText(examples));
       std::exit(0);
-    }
-    if (a == "--version") {
+    case ParseOutcome::Version:
       WriteStandardOutput(std::string("probe ") + PROJECT_VERSION_TEXT + "\n");
       std::exit(0);
-    }
-  }
-  if (args.empty()) UsageError(Text(MessageId::UsageMissingCommand));
-  Options o;
-  o.command = args[0];
-  if (o.command != "info" && o.command != "watch" && o.command != "line") {
-    UsageError(Text(MessageId::UsageUnknownCommand, {o.command}));
-  }
-  const bool watch = o.command == "watch";
-  const bool line = o.command == "line";
-
-  for (size_t i = 1; i < args.size(); ++i) {
-    std::string name = args[i];
-    if (name.rfind("--", 0) != 0) {
-      o.drivers.push_back(name);
-      continue;
-    }
-    std::string value;
-    bool hasValue = false;
-    const size_t equals = name.find('=');
-    if (equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-      hasValue = true;
-    }
-    auto take = [&]() -> std::string {
-      if (hasValue) return value;
-      if (i + 1 >= args.size()) UsageError(name + " needs a value");
-      return args[++i];
-    };
-    auto watchOnly = [&]() {
-      if (!watch) UsageError(name + " applies to watch only");
-    };
-    auto lineOnly = [&]() {
-      if (!line) UsageError(name + " applies to line only");
-    };
-    auto driversOnly = [&]() {
-      if (line) UsageError(name + " does not apply to line");
-    };
-    if (name == "--wait") {
-      driversOnly();
-      o.waitSeconds = SecondsOrFail(name, take(), true);
-    } else if (name == "--interval") {
-      watchOnly();
-      o.intervalSeconds = SecondsOrFail(name, take(), false);
-    } else if (name == "--count") {
-      if (!watch && !line) UsageError(name + " applies to watch and line only");
-      const std::string text = take();
-      char* end = nullptr;
-      o.count = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || o.count < 1) UsageError("--count: expected a whole number above 0, not '" + text + "'");
-      o.line.count = o.count;
-    } else if (name == "--seconds") {
-      lineOnly();
-      o.line.seconds = SecondsOrFail(name, take(), false);
-    } else if (name == "--record") {
-      lineOnly();
-      o.line.record = take();
-    } else if (name == "--csv" && !hasValue) {
-      watchOnly();
-      o.csv = true;
-    } else if (name == "--output") {
-      watchOnly();
-      o.output = take();
-    } else {
-      UsageError("unknown option '" + args[i] + "' (see --help)");
-    }
-  }
-  if (line) {
-    if (o.drivers.size() != 1) UsageError("line: expected one port, e.g. COM2 or /dev/ttyUSB0 (see --help)");
-    o.line.port = o.drivers[0];
-    o.drivers.clear();
-  } else if (o.drivers.empty()) {
-    UsageError("missing the driver file (see --help)");
+    case ParseOutcome::Error:
+      UsageError(error);
+    case ParseOutcome::Run:
+      break;
   }
   return o;
 }
@@ -226,18 +122,6 @@ bool AwaitFirstFrame(std::vector<Channel>& channels, double seconds) {
   }
 }
 
-// The value in fixed notation with the fewest decimals (up to 6) that read
-// back as the same double; beyond that, all the digits it takes.
-std::string FormatValue(double value) {
-  char text[400];
-  for (int decimals = 0; decimals <= 6; ++decimals) {
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    if (std::strtod(text, nullptr) == value) return text;
-  }
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 // Columns a UTF-8 text takes on a terminal (one per character here).
 size_t DisplayWidth(const std::string& utf8) {
   size_t width = 0;
@@ -253,13 +137,6 @@ std::string PadLeft(const std::string& text, size_t width) {
 std::string PadRight(const std::string& text, size_t width) {
   const size_t shown = DisplayWidth(text);
   return shown >= width ? text : text + std::string(width - shown, ' ');
-}
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
 }
 
 std::string ChannelLabel(const Channel& c) {
@@ -279,33 +156,35 @@ struct Sink {
   }
 };
 
+// The warning when no frame came in time, on standard error: once.
+void SayNothingArrived(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  WriteStandardError("probe: " + Text(MessageId::NothingArrived, {LocalDecimal(text)}) + "\n");
+}
+
 int Info(const Options& options, std::vector<DriverLibrary>& drivers) {
   std::vector<Channel> channels = ScanChannels(drivers);
   const bool framed = options.waitSeconds <= 0 || AwaitFirstFrame(channels, options.waitSeconds);
+  const size_t labelWidth = 15;
   for (const DriverLibrary& driver : drivers) {
-    std::string text = "driver:        " + driver.path + "\n";
-    text += "title:         " + Windows1252ToUtf8(driver.stdtitre()) + "\n";
-    text += "description:   " + Windows1252ToUtf8(driver.stddetail()) + "\n";
-    text += "analog inputs:\n";
+    std::string text = PadRight(Text(MessageId::InfoDriver), labelWidth - 1) + " " + driver.path + "\n";
+    text += PadRight(Text(MessageId::InfoTitle), labelWidth - 1) + " " + Windows1252ToUtf8(driver.stdtitre()) + "\n";
+    text += PadRight(Text(MessageId::InfoDescription), labelWidth - 1) + " " +
+            Windows1252ToUtf8(driver.stddetail()) + "\n";
+    text += Text(MessageId::InfoInputs) + "\n";
     bool any = false;
     for (const Channel& c : channels) {
       if (c.driver != &driver) continue;
       any = true;
       text += "  " + PadLeft(std::to_string(c.index), 2) + "  " +
-              PadRight(c.name.empty() ? "(no name yet)" : "\"" + c.name + "\"", 16) + "  " + FormatValue(c.value) +
-              "\n";
+              PadRight(c.name.empty() ? Text(MessageId::InfoNoNameYet) : "\"" + c.name + "\"", 16) + "  " +
+              LocalDecimal(FormatValue(c.value)) + "\n";
     }
-    if (!any) text += "  none\n";
+    if (!any) text += "  " + Text(MessageId::InfoNoInput) + "\n";
     WriteStandardOutput(text);
   }
-  if (!framed) {
-    char note[160];
-    std::snprintf(note, sizeof note,
-                  "probe: no frame decoded within %g s: names and values are those at load (is the instrument "
-                  "connected?)\n",
-                  options.waitSeconds);
-    WriteStandardError(note);
-  }
+  if (!framed) SayNothingArrived(options.waitSeconds);
   return 0;
 }
 
@@ -314,16 +193,18 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
   if (!options.output.empty()) {
     sink.file = std::fopen(options.output.c_str(), "wb");
     if (sink.file == nullptr) {
-      WriteStandardError("probe: cannot write " + options.output + "\n");
+      WriteStandardError("probe: " + Text(MessageId::CannotWrite, {options.output}) + "\n");
       return 2;
     }
   }
   std::vector<Channel> channels = ScanChannels(drivers);
   if (channels.empty()) {
-    WriteStandardError("probe: the drivers have no analog input to watch\n");
+    WriteStandardError("probe: " + Text(MessageId::WatchNoInput) + "\n");
     return 0;
   }
-  if (options.waitSeconds > 0) AwaitFirstFrame(channels, options.waitSeconds);
+  if (options.waitSeconds > 0 && !AwaitFirstFrame(channels, options.waitSeconds)) {
+    SayNothingArrived(options.waitSeconds);
+  }
 
   std::vector<size_t> widths;
   for (const Channel& c : channels) widths.push_back(std::max<size_t>(10, DisplayWidth(ChannelLabel(c)) + 2));
@@ -342,17 +223,23 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
       }
       header += line + "\n";
     }
-    header += PadRight("time", timeWidth);
+    header += PadRight(Text(MessageId::WatchTimeColumn), timeWidth);
     for (size_t i = 0; i < channels.size(); ++i) header += PadLeft(ChannelLabel(channels[i]), widths[i]);
     return header + "\n";
   };
 
+  // The CSV in the spreadsheet's own conventions: its list separator and
+  // decimal sign, and a byte-order mark that tells it the file is UTF-8
+  // (not on a terminal, where it would show).
   std::vector<std::string> headerNames;
+  NumberFormat format{",", "."};
   if (options.csv) {
-    std::string header = "timestamp";
+    format = SystemNumberFormat();
+    std::string header = sink.file != nullptr || !StandardOutputIsTerminal() ? Utf8ByteOrderMark : "";
+    header += CsvField(Text(MessageId::WatchTimeColumn) + (options.utc ? " (UTC)" : ""), format.listSeparator);
     for (const Channel& c : channels) {
       const std::string label = drivers.size() > 1 ? FileName(c.driver->path) + ":" + ChannelLabel(c) : ChannelLabel(c);
-      header += "," + CsvField(label);
+      header += format.listSeparator + CsvField(label, format.listSeparator);
     }
     sink.Write(header + "\n");
   }
@@ -363,8 +250,10 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
     if (Interrupted()) break;
     for (Channel& c : channels) Read(c);
     if (options.csv) {
-      std::string row = UtcTimestamp();
-      for (const Channel& c : channels) row += "," + FormatValue(c.value);
+      std::string row = options.utc ? UtcTimestamp() : CsvField(LocalTimestamp(format.decimalSign), format.listSeparator);
+      for (const Channel& c : channels) {
+        row += format.listSeparator + CsvField(FormatValue(c.value, format.decimalSign), format.listSeparator);
+      }
       sink.Write(row + "\n");
       continue;
     }
@@ -376,7 +265,7 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
       headerNames = names;
     }
     std::string row = PadRight(LocalTimeOfDay(), timeWidth);
-    for (size_t i = 0; i < channels.size(); ++i) row += PadLeft(FormatValue(channels[i].value), widths[i]);
+    for (size_t i = 0; i < channels.size(); ++i) row += PadLeft(LocalDecimal(FormatValue(channels[i].value)), widths[i]);
     sink.Write(row + "\n");
   }
   if (sink.file != nullptr) std::fclose(sink.file);
@@ -389,6 +278,10 @@ int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   CatchInterrupts();
   if (options.command == "line") return WatchLine(options.line);
+  if (options.command == "find") return RunFind(options.find);
+
+  // Heard before the drivers take their ports, said once they have loaded.
+  const std::vector<std::string> warnings = DriverPortWarnings(options.drivers);
 
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {
@@ -398,5 +291,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (const std::string& warning : warnings) WriteStandardError("probe: " + warning + "\n");
   return options.command == "info" ? Info(options, drivers) : Watch(options, drivers);
 }

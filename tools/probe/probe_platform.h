@@ -12,6 +12,8 @@ bool IsDiskFile(std::FILE* file);
 // Loads the library at path; null with the system's reason in *error.
 void* OpenLibrary(const std::string& path, std::string* error);
 void* FindSymbol(void* library, const char* name);
+// Windows: the system's text for an error code, in UTF-8 on one line.
+std::string SystemErrorText(unsigned long code);
 
 // Sleeps, returning early once an interrupt has arrived.
 void SleepSeconds(double seconds);
@@ -30,3 +32,31 @@ bool Interrupted();
 // Writes UTF-8 text to standard output or standard error as it is.
 void WriteStandardOutput(const std::string& utf8);
 void WriteStandardError(const std::string& utf8);
+
+// The platform's own examples for the help and the errors.
+const char* ExamplePort();    // COM4; a device path natively
+const char* ExampleDriver();  // thermcom4.dll; thermcom4.so natively
+// What a port name that could not be opened was most likely meant to be
+// (COM4 for "COM 4" on Windows, /dev/ttyUSB0 for "ttyUSB0" natively);
+// empty when the name was written right.
+std::string PortNameMeant(const std::string& given);
+// The folder of the probe's own program, ending in its separator.
+std::string ProgramDirectory();
+char PathSeparator();
+
+// How many processes share the probe's console window; 0 where there is no
+// such thing.
+unsigned long ConsoleProcessCount();
+// Waits for Enter (or the end of standard input).
+void WaitForEnter();
+bool StandardOutputIsTerminal();
+
+// How the user's spreadsheet writes numbers and separates a list.
+struct NumberFormat {
+  std::string listSeparator;
+  std::string decimalSign;
+};
+NumberFormat SystemNumberFormat();
+// The local date and time, "2026-05-04 11:30:00" then the decimal sign and
+// the milliseconds.
+std::string LocalTimestamp(const std::string& decimalSign);

@@ -5,10 +5,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
 #include "messages.h"
+#include "port_names.h"
 #include "probe_platform.h"
 
 namespace {
@@ -109,4 +111,58 @@ Language SystemLanguage() {
     return ParseLanguage(value, &language) ? language : Language::English;
   }
   return Language::English;
+}
+
+const char* ExamplePort() { return "/dev/ttyUSB0"; }
+const char* ExampleDriver() { return "thermcom4.so"; }
+
+std::string PortNameMeant(const std::string& given) {
+  // Only a device that is there is worth naming.
+  const std::string meant = DevicePathMeant(given);
+  return !meant.empty() && access(meant.c_str(), F_OK) == 0 ? meant : "";
+}
+
+std::string ProgramDirectory() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  const std::string program(path, static_cast<size_t>(n));
+  return program.substr(0, program.rfind('/') + 1);
+}
+
+char PathSeparator() { return '/'; }
+
+unsigned long ConsoleProcessCount() { return 0; }
+
+void WaitForEnter() {
+  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+  }
+}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+NumberFormat SystemNumberFormat() {
+  // The user's LC_NUMERIC for a moment: the rest of the probe reads and
+  // writes numbers in the C locale.
+  NumberFormat format{",", "."};
+  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+    const char* decimal = std::localeconv()->decimal_point;
+    if (decimal != nullptr && *decimal != '\0') format.decimalSign = decimal;
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  // Spreadsheets that read a decimal comma separate a list with semicolons.
+  if (format.decimalSign == ",") format.listSeparator = ";";
+  return format;
+}
+
+std::string LocalTimestamp(const std::string& decimalSign) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm parts{};
+  localtime_r(&now.tv_sec, &parts);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d%s%03d", parts.tm_year + 1900, parts.tm_mon + 1,
+                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, decimalSign.c_str(),
+                static_cast<int>(now.tv_nsec / 1000000));
+  return text;
 }

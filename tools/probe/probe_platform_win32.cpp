@@ -3,11 +3,13 @@
 
 #include <io.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "messages.h"
+#include "port_names.h"
 #include "probe_platform.h"
 
 namespace {
@@ -61,6 +63,22 @@ bool StartsWithMz(const std::string& path) {
 
 }  // namespace
 
+std::string SystemErrorText(unsigned long code) {
+  // Wide, so that a French system's accents reach the console as they are.
+  wchar_t wide[512] = L"";
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                      wide, 512, nullptr);
+  char utf8[1536] = "";
+  const int bytes = length > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8, sizeof utf8,
+                                                     nullptr, nullptr)
+                               : 0;
+  std::string text(utf8, static_cast<size_t>(bytes > 0 ? bytes : 0));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text.empty() ? Text(MessageId::SystemErrorNumber, {std::to_string(code)}) : text;
+}
+
 bool FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -80,20 +98,12 @@ void* OpenLibrary(const std::string& path, std::string* error) {
   HMODULE library = LoadLibraryA(length > 0 && length < sizeof full ? full : path.c_str());
   if (library == nullptr) {
     const DWORD code = GetLastError();
-    char message[512] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, message,
-                   sizeof message, nullptr);
-    std::string reason = message;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
-      reason.pop_back();
-    }
+    std::string reason = SystemErrorText(code);
     const size_t insert = reason.find("%1");
-    if (insert != std::string::npos) reason.replace(insert, 2, "the file");
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "error %lu", static_cast<unsigned long>(code));
-    *error = reason.empty() ? suffix : reason + " (" + suffix + ")";
+    if (insert != std::string::npos) reason.replace(insert, 2, path);
+    *error = reason + " (" + Text(MessageId::SystemErrorNumber, {std::to_string(code)}) + ")";
     if (code == ERROR_BAD_EXE_FORMAT && StartsWithMz(path)) {
-      *error += sizeof(void*) == 4 ? "; this probe loads 32-bit DLLs only" : "; this probe loads 64-bit DLLs only";
+      *error += Text(sizeof(void*) == 4 ? MessageId::LoadOnlyThirtyTwoBit : MessageId::LoadOnlySixtyFourBit);
     }
   }
   return reinterpret_cast<void*>(library);
@@ -145,4 +155,73 @@ Language SystemLanguage() {
   // The language of the user's Windows menus and dialogs.
   const LANGID language = GetUserDefaultUILanguage();
   return PRIMARYLANGID(language) == LANG_FRENCH ? Language::French : Language::English;
+}
+
+const char* ExamplePort() { return "COM4"; }
+const char* ExampleDriver() { return "thermcom4.dll"; }
+
+std::string PortNameMeant(const std::string& given) {
+  const std::string meant = ComPortMeant(given);
+  // COM4, com4, COM4: and \\.\COM4 all name COM4 already.
+  std::string written;
+  for (char c : given) written += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (written.rfind("\\\\.\\", 0) == 0) written = written.substr(4);
+  if (!written.empty() && written.back() == ':') written.pop_back();
+  return meant == written ? "" : meant;
+}
+
+std::string ProgramDirectory() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return "";
+  const std::string program(path, length);
+  return program.substr(0, program.find_last_of("\\/") + 1);
+}
+
+char PathSeparator() { return '\\'; }
+
+unsigned long ConsoleProcessCount() {
+  // Under Wine a Unix shell that started the probe is no Windows process:
+  // the probe counts alone in every console, so the count tells nothing.
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) return 0;
+  DWORD processes[4];
+  return GetConsoleProcessList(processes, 4);
+}
+
+void WaitForEnter() {
+  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+  }
+}
+
+bool StandardOutputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+namespace {
+
+std::string LocaleText(LCTYPE type, const char* otherwise) {
+  wchar_t wide[16] = L"";
+  const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, wide, 16);
+  if (length <= 1) return otherwise;
+  char utf8[64];
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, length - 1, utf8, sizeof utf8, nullptr, nullptr);
+  return bytes > 0 ? std::string(utf8, static_cast<size_t>(bytes)) : otherwise;
+}
+
+}  // namespace
+
+NumberFormat SystemNumberFormat() {
+  // What the user's Regional settings give Excel and the other spreadsheets.
+  return {LocaleText(LOCALE_SLIST, ","), LocaleText(LOCALE_SDECIMAL, ".")};
+}
+
+std::string LocalTimestamp(const std::string& decimalSign) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u%s%03u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond, decimalSign.c_str(), now.wMilliseconds);
+  return text;
 }

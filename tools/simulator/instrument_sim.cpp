@@ -2,6 +2,7 @@
 // serial line, sending frames on its own at the instrument's pace; or plays
 // back a recording made by `probe line --record`.
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,7 +40,9 @@ const char Usage[] =
     "line:\n"
     "  --device PATH        write to this serial device, set to raw 9600 8N1\n"
     "  --link PATH          also make PATH a symbolic link to the end to connect\n"
-    "                       (removed again at exit)\n"
+    "                       (removed again at exit); refused if PATH exists, unless\n"
+    "                       it is a link an earlier run left (to /dev/pts/N or to\n"
+    "                       the --device), which is replaced\n"
     "  --rate HZ            frames per second, at most 60 (default 2)\n"
     "  --count N            stop after N sends (default: until SIGINT or SIGTERM)\n"
     "  --seed N             seed of the random walk and the noise (default 1)\n"
@@ -70,7 +73,9 @@ const char Usage[] =
     "replay: sends the reads of a recording (probe line --record FILE) with the\n"
     "pauses between them as recorded, once a reader has opened the line; then\n"
     "waits for the reader to close it. The whole file is checked first: a file\n"
-    "that is not a recording, or a truncated one, sends nothing (exit status 1).\n";
+    "that is not a recording, a truncated one, one with a time that is negative,\n"
+    "goes back or is more than a day after the port opened, or a file larger\n"
+    "than a day of the line can fill, sends nothing (exit status 1).\n";
 
 volatile sig_atomic_t StopRequested = 0;
 void RequestStop(int) { StopRequested = 1; }
@@ -308,13 +313,55 @@ bool SleepUntil(const timespec& when) {
   return false;
 }
 
-// A symbolic link at `path` to `target`, replacing what is there in one step.
-bool PointLink(const std::string& path, const std::string& target) {
+// The target of the symbolic link at path; false for anything else.
+bool LinkTarget(const std::string& path, std::string* target) {
+  char buffer[4096];
+  const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) return false;
+  target->assign(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+// A link that an earlier run left when it could not clean up (killed): one
+// to a pseudo-terminal's slave, /dev/pts/N, or to the device this run is
+// given. Replacing it loses nothing, since a link holds no data and its
+// target is not touched. Anything else at the path is someone's.
+bool StaleSimulatorLink(const std::string& path, const std::string& device) {
+  std::string target;
+  if (!LinkTarget(path, &target)) return false;
+  if (!device.empty() && target == device) return true;
+  const std::string pts = "/dev/pts/";
+  return target.size() > pts.size() && target.compare(0, pts.size(), pts) == 0 &&
+         target.find_first_not_of("0123456789", pts.size()) == std::string::npos;
+}
+
+// Whether --link may use the path: nothing is there, or a stale link.
+// Refuses (exit 2) before anything is opened otherwise.
+bool CheckLinkPath(const std::string& path, const std::string& device) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return false;
+    Fail("--link " + path + ": " + std::strerror(errno));
+  }
+  if (S_ISLNK(status.st_mode) && StaleSimulatorLink(path, device)) return true;
+  const char* what = S_ISREG(status.st_mode)   ? "a file"
+                     : S_ISDIR(status.st_mode) ? "a directory"
+                     : S_ISLNK(status.st_mode) ? "a symbolic link that is not the simulator's"
+                                               : "a device or other special file";
+  Fail("--link " + path + ": " + what +
+       " is there; only a link of an earlier run (to /dev/pts/N or to the --device) is replaced");
+}
+
+// A symbolic link at `path` to `target`. A stale link is replaced in one
+// step; otherwise the path must still be free (symlink never replaces).
+bool PointLink(const std::string& path, const std::string& target, bool replaceStale) {
+  if (!replaceStale) return symlink(target.c_str(), path.c_str()) == 0;
   const std::string temporary = path + ".new" + std::to_string(getpid());
-  unlink(temporary.c_str());
   if (symlink(target.c_str(), temporary.c_str()) != 0) return false;
   if (rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
     unlink(temporary.c_str());
+    errno = error;
     return false;
   }
   return true;
@@ -322,11 +369,8 @@ bool PointLink(const std::string& path, const std::string& target) {
 
 // Removes the link if it still points at target (another run may own it now).
 void RemoveLink(const std::string& path, const std::string& target) {
-  char buffer[4096];
-  const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer - 1);
-  if (n < 0) return;
-  buffer[n] = '\0';
-  if (target == buffer) unlink(path.c_str());
+  std::string now;
+  if (LinkTarget(path, &now) && now == target) unlink(path.c_str());
 }
 
 // The instrument's frames at its pace, until the count or a stop.
@@ -365,20 +409,37 @@ void PlayInstrument(const Options& options, const SimLine& line) {
 }
 
 // The whole recording, or false with the reason: nothing is sent from a
-// file that is not entirely a recording.
+// file that is not entirely a recording. A file larger than a recording can
+// be is refused unread, and a stream (a pipe, a device) once it is.
 bool LoadRecording(const std::string& path, std::vector<RecordedRead>* reads, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = path + ": " + std::strerror(errno);
     return false;
   }
+  const std::string tooLarge = path + ": larger than a recording can be (more than " +
+                               std::to_string(RecordingFileBytesMax) +
+                               " bytes, a day of a 9600-baud line with every byte escaped)";
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > RecordingFileBytesMax) {
+    std::fclose(file);
+    *error = tooLarge;
+    return false;
+  }
   std::string text;
   char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    text.append(buffer, n);
+    if (text.size() > static_cast<size_t>(RecordingFileBytesMax)) break;
+  }
   const bool readAll = std::ferror(file) == 0;
   std::fclose(file);
   if (!readAll) {
     *error = path + ": cannot be read";
+    return false;
+  }
+  if (text.size() > static_cast<size_t>(RecordingFileBytesMax)) {
+    *error = tooLarge;
     return false;
   }
   if (!ParseRecording(text, reads, error)) {
@@ -429,6 +490,7 @@ void PlayRecording(const std::vector<RecordedRead>& reads, const SimLine& line, 
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  const bool staleLink = !options.link.empty() && CheckLinkPath(options.link, options.device);
   std::vector<RecordedRead> recording;
   std::string error;
   if (!options.replay.empty() && !LoadRecording(options.replay, &recording, &error)) {
@@ -446,9 +508,10 @@ int main(int argc, char** argv) {
 
   SimLine line;
   if (!OpenSimLine(options.device, &line, &error)) Fail(error);
-  if (!options.link.empty() && !PointLink(options.link, line.connectPath)) {
+  if (!options.link.empty() && !PointLink(options.link, line.connectPath, staleLink)) {
+    const std::string reason = std::strerror(errno);
     CloseSimLine(&line);
-    Fail("cannot make the link " + options.link + ": " + std::strerror(errno));
+    Fail("cannot make the link " + options.link + ": " + reason);
   }
   std::printf("%s\n", line.connectPath.c_str());
   std::fflush(stdout);
@@ -459,6 +522,7 @@ int main(int argc, char** argv) {
     PlayRecording(recording, line, options.verbose);
   }
 
+  // Only the link this run made, and only while it still leads to this line.
   if (!options.link.empty()) RemoveLink(options.link, line.connectPath);
   CloseSimLine(&line);
   return 0;

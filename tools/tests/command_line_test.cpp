@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -55,13 +57,63 @@ TEST(CommandLine, HelpPrintsUsageAndVersionTheProjectVersion) {
   for (const std::string& program : {std::string(INSTRUMENT_SIM), std::string(PROBE)}) {
     const Result r = RunCommand(program, {"--help"});
     EXPECT_EQ(r.exitCode, 0) << program;
-    EXPECT_NE(r.out.find("usage: "), std::string::npos) << program << " printed: " << r.out;
+    EXPECT_FALSE(r.out.empty()) << program;
     EXPECT_EQ(r.err, "");
     const Result v = RunCommand(program, {"--version"});
     const std::string name = program.substr(program.rfind('/') + 1);
     EXPECT_EQ(v.exitCode, 0) << program;
     EXPECT_EQ(v.out, name + " " + PROJECT_VERSION_TEXT + "\n");
     EXPECT_EQ(v.err, "");
+  }
+}
+
+// The probe's help: the same for every way of asking, the four commands in
+// a teacher's order before what only a developer needs, in the user's
+// language or the one asked for.
+TEST(CommandLine, ProbeHelpForATeacherFirstInTheUsersLanguage) {
+  const Result help = RunCommand(PROBE, {"--help"});
+  ASSERT_EQ(help.exitCode, 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"help"}, {"/?"}, {"-h"}, {"line", "--help"}, {"--lang", "en", "help"}}) {
+    const Result r = RunCommand(PROBE, args);
+    EXPECT_EQ(r.exitCode, 0) << Describe(args);
+    EXPECT_EQ(r.out, help.out) << Describe(args);
+    EXPECT_EQ(r.err, "") << Describe(args);
+  }
+  struct Case {
+    std::vector<std::string> environment, args;
+    std::vector<std::string> inOrder;  // each after the one before
+  };
+  const Case cases[] = {
+      {{}, {"help"},
+       {"probe find", "Example:  probe find\n", "probe info DRIVER", "Example:  probe info thermcom4.so\n",
+        "probe watch DRIVER", "Example:  probe watch thermcom4.so", "probe line PORT",
+        "Example:  probe line /dev/ttyUSB0\n", "--lang fr|en", "For developers:", "--record FILE",
+        "instrument_sim replay", "thermcom2.so", "8 data bits"}},
+      {{"LC_ALL=", "LANG=fr_FR.UTF-8"}, {"help"},
+       {"probe find", "Exemple :  probe find\n", "probe info PILOTE", "probe watch PILOTE", "probe line PORT",
+        "--lang fr|en", "Pour les développeurs :", "--record FICHIER"}},
+      {{"LC_ALL=fr_FR.UTF-8"}, {"/?"}, {"probe find", "Exemple :  probe find\n", "Pour les développeurs :"}},
+      {{}, {"--lang", "fr", "-h"}, {"Exemple :  probe find\n"}},
+      {{"LC_ALL=", "LANG=fr_FR.UTF-8"}, {"--lang=en", "help"}, {"Example:  probe find\n"}},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunWithEnvironment(c.environment, PROBE, c.args);
+    EXPECT_EQ(r.exitCode, 0) << Describe(c.args);
+    size_t at = 0;
+    for (const std::string& part : c.inOrder) {
+      const size_t found = r.out.find(part, at);
+      ASSERT_NE(found, std::string::npos) << "'" << part << "' not after position " << at << " in:\n" << r.out;
+      at = found + part.size();
+    }
+    // What only a developer needs stays out of the teacher's part.
+    const size_t developers = r.out.find("\n\nFor developers:") != std::string::npos
+                                  ? r.out.find("\n\nFor developers:")
+                                  : r.out.find("\n\nPour les développeurs :");
+    ASSERT_NE(developers, std::string::npos) << r.out;
+    for (const char* word : {"8N1", "decoder", "record", "instrument_sim", ".so twin", "jumeau"}) {
+      EXPECT_EQ(r.out.substr(0, developers).find(word), std::string::npos) << word << " in:\n" << r.out;
+    }
   }
 }
 
@@ -85,8 +137,10 @@ TEST(CommandLine, BadArgumentsExitNonZeroWithOneLine) {
       {INSTRUMENT_SIM, {"lightmeter", "--device", "/nonexistent/tty"}},
       {INSTRUMENT_SIM, {"replay"}},
       {INSTRUMENT_SIM, {"replay", "rec.txt", "--rate", "2"}},
-      {PROBE, {}},
       {PROBE, {"peek", "x.so"}},
+      {PROBE, {"--lang", "de", "help"}},
+      {PROBE, {"find", "--count", "2"}},
+      {PROBE, {"watch", "x.so", "--utc"}},
       {PROBE, {"info"}},
       {PROBE, {"info", "x.so", "--csv"}},
       {PROBE, {"watch", "x.so", "--interval", "0"}},
@@ -154,6 +208,96 @@ TEST(Simulator, WritesToAGivenDeviceAndLeavesWhenTerminated) {
   EXPECT_EQ(bytes.substr(0, 2 * frame.size()), frame + frame);
 }
 
+std::string Target(const std::string& link) {
+  char target[256];
+  const ssize_t n = readlink(link.c_str(), target, sizeof target);
+  return n < 0 ? "(not a link)" : std::string(target, static_cast<size_t>(n));
+}
+
+// Names in a folder, sorted: what a refusal may have left behind.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// --link as root could replace a device node, then delete it at exit: what
+// is at the path is refused before anything is opened, and left as it was.
+TEST(Simulator, LinkRefusesAPathThatIsNotItsOwnAndLeavesIt) {
+  TempDir dir;
+  const std::string file = dir / "notes.txt", folder = dir / "ports", link = dir / "mine";
+  const std::string content("keep\r\n\0\xFF these bytes", 20);
+  std::ofstream(file, std::ios::binary) << content;
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::ofstream(folder + "/com1") << "x";
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  const std::string ptmx = dir / "ptmx";
+  ASSERT_EQ(symlink("/dev/pts/ptmx", ptmx.c_str()), 0);
+  const std::string recording = dir / "rec";
+  std::ofstream(recording) << "serial-line-recording 1\n0.1 \"1\"\nend 1 reads 1 bytes\n";
+  const std::vector<std::string> before = Names(dir / "");
+
+  int master = -1, slave = -1;
+  char device[64];
+  ASSERT_EQ(openpty(&master, &slave, device, nullptr, nullptr), 0);
+  for (const std::string& path : {file, folder, link, ptmx}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"thermometer", "--count", "1", "--link", path},
+                                                 std::vector<std::string>{"lightmeter", "--count", "1", "--device", device, "--link", path},
+                                                 std::vector<std::string>{"replay", recording, "--link", path}}) {
+      const Result r = RunCommand(INSTRUMENT_SIM, args);
+      EXPECT_EQ(r.exitCode, 2) << Describe(args);
+      EXPECT_TRUE(OneLine(r.err)) << r.err;
+      EXPECT_EQ(r.err.rfind("instrument_sim: --link " + path + ": ", 0), 0u) << r.err;
+      EXPECT_EQ(r.out, "") << "a line was opened for" << Describe(args);
+    }
+  }
+  EXPECT_EQ(ReadFile(file), content);
+  EXPECT_EQ(ReadFile(folder + "/com1"), "x");
+  EXPECT_EQ(Target(link), file);
+  EXPECT_EQ(Target(ptmx), "/dev/pts/ptmx");
+  EXPECT_EQ(Names(dir / ""), before);
+  close(slave);
+  close(master);
+}
+
+// A run that was killed leaves its link: the next run replaces it, and at
+// exit removes only a link that still leads to its own line.
+TEST(Simulator, LinkReplacesAStaleLinkAndRemovesOnlyItsOwn) {
+  int master = -1, slave = -1;
+  char device[64];
+  ASSERT_EQ(openpty(&master, &slave, device, nullptr, nullptr), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string stale;
+  };
+  const Case cases[] = {
+      {{"thermometer", "--rate", "20"}, "/dev/pts/987654"},
+      {{"lightmeter", "--device", device}, device},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string link = dir / "com2";
+    ASSERT_EQ(symlink(c.stale.c_str(), link.c_str()), 0);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--link", link});
+    Simulator sim(args);
+    const std::string connect = sim.ConnectPath();
+    ASSERT_FALSE(connect.empty()) << Describe(args) << sim.Errors();
+    EXPECT_EQ(Target(link), connect);
+    EXPECT_EQ(Names(dir / ""), std::vector<std::string>{"com2"});
+
+    // Another run takes the link over: this one must leave it at exit.
+    const std::string other = dir / "other";
+    ASSERT_EQ(symlink("/dev/pts/987655", other.c_str()), 0);
+    ASSERT_EQ(rename(other.c_str(), link.c_str()), 0);
+    EXPECT_EQ(sim.Stop(SIGTERM), 0) << sim.Errors();
+    EXPECT_EQ(Target(link), "/dev/pts/987655");
+  }
+  close(slave);
+  close(master);
+}
+
 TEST(Probe, RefusesWhatIsNotADriverAndSaysWhy) {
   TempDir dir;
   const std::string text = dir / "notes.so";
@@ -166,7 +310,8 @@ TEST(Probe, RefusesWhatIsNotADriverAndSaysWhy) {
       {dir / "thermcom9.so", "probe: " + (dir / "thermcom9.so") + ": no such file\n"},
       {text, "probe: " + text + ": cannot be loaded: "},
       {PARTIAL_DRIVER, std::string("probe: ") + PARTIAL_DRIVER +
-                           ": not a driver of this interface: 55 of the 58 exports missing: nea, ead, nead, sa, "},
+                           ": not a driver for these instruments: 55 of the 58 functions a driver has are missing: "
+                           "nea, ead, nead, sa, "},
   };
   for (const Case& c : cases) {
     const Result r = RunCommand(PROBE, {"info", c.file});
@@ -210,17 +355,86 @@ TEST(Probe, InfoGivesTheTextsInUtf8AndTheChannels) {
   }
 }
 
-TEST(Probe, WatchWritesCsvWithATimestampColumn) {
-  TempDir dir;
-  const std::string csv = dir / "readings.csv";
-  const Result r = RunCommand(PROBE, {"watch", THERMCOM2_SO, LUXCOM2_SO, "--csv", "--count", "3", "--interval", "0.05",
-                               "--wait", "0", "--output", csv});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  const std::regex expected(
-      "timestamp,thermcom2.so:T1 ,thermcom2.so:T2 ,thermcom2.so:T1\\*10 ,thermcom2.so:T2\\*10 ,luxcom2.so:ch0\n"
-      "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,0,0,0,0,0\n){3}");
-  EXPECT_TRUE(std::regex_match(ReadFile(csv), expected)) << ReadFile(csv);
+// The CSV opens right in the user's spreadsheet: UTF-8 with its byte-order
+// mark, the locale's list separator and decimal sign, local times unless
+// --utc asks for UTC.
+TEST(Probe, WatchWritesCsvForTheUsersSpreadsheet) {
+  struct Case {
+    std::vector<std::string> environment, options;
+    std::string expected;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {{}, {"--utc"},
+       bom + "time \\(UTC\\),thermcom2.so:T1 ,thermcom2.so:T2 ,thermcom2.so:T1\\*10 ,thermcom2.so:T2\\*10 ,luxcom2.so:ch0\n"
+             "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,0,0,0,0,0\n){3}"},
+      {{}, {},
+       bom + "time,thermcom2.so:T1 ,thermcom2.so:T2 ,thermcom2.so:T1\\*10 ,thermcom2.so:T2\\*10 ,luxcom2.so:ch0\n"
+             "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},0,0,0,0,0\n){3}"},
+      // A French spreadsheet: semicolons, and the decimal comma in the
+      // seconds of the local time.
+      {{"LC_ALL=fr_FR.UTF-8"}, {},
+       bom + "heure;thermcom2.so:T1 ;thermcom2.so:T2 ;thermcom2.so:T1\\*10 ;thermcom2.so:T2\\*10 ;luxcom2.so:ch0\n"
+             "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};0;0;0;0;0\n){3}"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string csv = dir / "readings.csv";
+    std::vector<std::string> args = {"watch", THERMCOM2_SO, LUXCOM2_SO, "--csv", "--count", "3", "--interval", "0.05",
+                                     "--wait", "0", "--output", csv};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = RunWithEnvironment(c.environment, PROBE, args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::regex_match(ReadFile(csv), std::regex(c.expected))) << Describe(args) << ":\n" << ReadFile(csv);
+  }
+}
+
+// A name given to the wrong command, or a port written loosely, gets the
+// command or the name that fits.
+TEST(Probe, PointsToTheCommandOrPortMeant) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"line", "thermcom4.dll"}, 2,
+       "probe: thermcom4.dll is a driver file, not a port: to try the driver, type  probe info thermcom4.dll\n"},
+      {{"info", "COM4"}, 2,
+       "probe: COM4 is a serial port, not a driver file: to see what arrives on it, type  probe line COM4  or  "
+       "probe find COM4\n"},
+      {{"watch", "thermcom2.so", "/dev/ttyUSB0"}, 2,
+       "probe: /dev/ttyUSB0 is a serial port, not a driver file: to see what arrives on it, type  probe line "
+       "/dev/ttyUSB0  or  probe find /dev/ttyUSB0\n"},
+      {{"luxcom1.dll"}, 2, "probe: unknown command 'luxcom1.dll': to try this driver, type  probe info luxcom1.dll\n"},
+      {{"line", "tty", "--seconds", "60"}, 1,
+       "probe: tty: no such port (No such file or directory); probe find lists the ports there are; did you mean "
+       "/dev/tty?\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunCommand(PROBE, c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(c.args);
+    EXPECT_EQ(r.err, c.message) << Describe(c.args);
+    EXPECT_EQ(r.out, "");
+  }
+  const Result french = RunWithEnvironment({"LC_ALL=", "LANG=fr_FR.UTF-8"}, PROBE, {"info", "COM4"});
+  EXPECT_EQ(french.err,
+            "probe: COM4 est un port série, pas un fichier pilote : pour voir ce qui y arrive, tapez  probe line COM4  "
+            "ou  probe find COM4\n");
+}
+
+// A driver file that is not where the probe looks, but beside the probe:
+// the error says where it is.
+TEST(Probe, SaysWhereADriverFileIsWhenNotWhereGiven) {
+  const std::string probeDir = std::string(PROBE).substr(0, std::string(PROBE).rfind('/') + 1);
+  const std::string beside = probeDir + "thermcom_beside_probe.so";
+  std::ofstream(beside) << "not a library\n";
+  const Result r = RunCommand(PROBE, {"info", "thermcom_beside_probe.so"});
+  std::remove(beside.c_str());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "probe: thermcom_beside_probe.so: no such file here; there is one at " + beside +
+                       ": give that path, for example  probe info " + beside + "\n");
 }
 
 }  // namespace

@@ -6,45 +6,64 @@
 #include <vector>
 
 #include "line_frames.h"
+#include "messages.h"
 
 namespace {
 
-TEST(LineFrames, EachFrameShowsItsLayoutAndBothDecodersReadings) {
+// A frame shows the reading of the instrument whose layout it fits, both
+// readings only when it fits both; one that fits neither shows what either
+// driver would read in it.
+TEST(LineFrames, EachFrameShowsTheReadingOfTheInstrumentItFits) {
+  const std::string neither = "FITS NEITHER INSTRUMENT (wrong speed, faulty cable, other instrument or noise)";
   struct Case {
     std::string bytes;
+    FrameLayout layout;
     std::string expected;  // after the time column
   };
   const Case cases[] = {
-      {"412011009860012\r",
-       "\"412011009860012\\r\"  thermometer frame; thermometer: T1 -12 \xC2\xB0" "C, T2 +98.6 \xC2\xB0"
-       "F; light meter: 12 lux"},
-      {"431021000050250\r",
-       "\"431021000050250\\r\"  thermometer frame; thermometer: T1 -250 \xC2\xB0" "F, T2 -0.5 \xC2\xB0"
-       "C; light meter: 250 lux"},
-      {"400160000001234\r",
-       "\"400160000001234\\r\"  light-meter frame; thermometer: T1 +1234 \xC2\xB0" "C, T2 +0 \xC2\xB0"
-       "C; light meter: 1234 Ft-cd"},
+      {"412011009860012\r", FrameLayout::Thermometer,
+       "\"412011009860012\\r\"  thermometer: T1 -12 \xC2\xB0" "C, T2 +98.6 \xC2\xB0" "F"},
+      {"431021000050250\r", FrameLayout::Thermometer,
+       "\"431021000050250\\r\"  thermometer: T1 -250 \xC2\xB0" "F, T2 -0.5 \xC2\xB0" "C"},
+      // The light meter's frames: no thermometer reading beside them.
+      {"400160000001234\r", FrameLayout::LightMeter, "\"400160000001234\\r\"  light meter: 1234 Ft-cd"},
+      {"400150000000521\r", FrameLayout::LightMeter, "\"400150000000521\\r\"  light meter: 521 lux"},
+      // A thermometer frame with T2 at 0 and no decimals has the light
+      // meter's zeros between unit code and reading: it fits both.
+      {"401010000001234\r", FrameLayout::Both,
+       "\"401010000001234\\r\"  thermometer or light meter: thermometer T1 +1234 \xC2\xB0" "C, T2 +0 \xC2\xB0"
+       "C; light meter 1234 lux"},
       // Noise before a frame shifts its fields: what a driver would read.
-      {"\x07\xFF" "400150000000450\r",
-       "\"\\x07\\xFF400150000000450\\r\"  FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise); "
-       "thermometer: T1 +4 \xC2\xB0" "C, T2 +0 \xC2\xB0" "C; light meter: 4 lux"},
+      {"\x07\xFF" "400150000000450\r", FrameLayout::Neither,
+       "\"\\x07\\xFF400150000000450\\r\"  " + neither + "; a driver would read: thermometer T1 +4 \xC2\xB0"
+       "C, T2 +0 \xC2\xB0" "C; light meter 4 lux"},
       // Bytes at the wrong baud rate.
-      {"\xF0\x80\xF8\x1E\x80\xF0\r",
-       "\"\\xF0\\x80\\xF8\\x1E\\x80\\xF0\\r\"  FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise); "
-       "thermometer: T1 +0 \xC2\xB0" "C, T2 +0 \xC2\xB0" "C; light meter: 0 lux"},
-      {"12\r", "\"12\\r\"  FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise); too short: nothing decoded"},
-      {"4001600000", "\"4001600000\"  FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise); "
-                     "no carriage return: nothing decoded"},
+      {"\xF0\x80\xF8\x1E\x80\xF0\r", FrameLayout::Neither,
+       "\"\\xF0\\x80\\xF8\\x1E\\x80\\xF0\\r\"  " + neither + "; a driver would read: thermometer T1 +0 \xC2\xB0"
+       "C, T2 +0 \xC2\xB0" "C; light meter 0 lux"},
+      {"12\r", FrameLayout::Neither, "\"12\\r\"  " + neither + "; too short: nothing read"},
+      {"4001600000", FrameLayout::Neither, "\"4001600000\"  " + neither + "; no end of line: nothing read"},
       // One digit missing, and a thermometer sign code out of range.
-      {"40016000001234\r", "\"40016000001234\\r\"  FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise); "
-                           "thermometer: T1 +234 \xC2\xB0" "C, T2 +1 \xC2\xB0" "C; light meter: 234 Ft-cd"},
-      {"\\\"" "00000000001111\r", "\"\\\\\\\"00000000001111\\r\"  FITS NEITHER FRAME (wrong baud rate, wrong "
-                                  "instrument or noise); thermometer: T1 +111 \xC2\xB0" "C, T2 +0 \xC2\xB0"
-                                  "C; light meter: 111 lux"},
+      {"40016000001234\r", FrameLayout::Neither,
+       "\"40016000001234\\r\"  " + neither + "; a driver would read: thermometer T1 +234 \xC2\xB0" "C, T2 +1 "
+       "\xC2\xB0" "C; light meter 234 Ft-cd"},
+      {"\\\"" "00000000001111\r", FrameLayout::Neither,
+       "\"\\\\\\\"00000000001111\\r\"  " + neither + "; a driver would read: thermometer T1 +111 \xC2\xB0"
+       "C, T2 +0 \xC2\xB0" "C; light meter 111 lux"},
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(LayoutOf(c.bytes), c.layout) << c.expected;
     EXPECT_EQ(DescribeFrame({2.5, c.bytes}), "   2.500  " + c.expected);
   }
+  // The same in French, with the decimal comma.
+  SetLanguage(Language::French);
+  EXPECT_EQ(DescribeFrame({2.5, "412011009860012\r"}),
+            "   2,500  \"412011009860012\\r\"  thermom\xC3\xA8tre : T1 -12 \xC2\xB0" "C, T2 +98,6 \xC2\xB0" "F");
+  EXPECT_EQ(DescribeFrame({2.5, "400150000000521\r"}), "   2,500  \"400150000000521\\r\"  luxm\xC3\xA8tre : 521 lux");
+  EXPECT_EQ(DescribeFrame({2.5, "12\r"}),
+            "   2,500  \"12\\r\"  NE CONVIENT \xC3\x80 AUCUN APPAREIL (mauvaise vitesse, c\xC3\xA2" "ble d\xC3\xA9"
+            "fectueux, autre appareil ou parasites) ; trop court : rien de lu");
+  SetLanguage(Language::English);
 }
 
 TEST(LineFrames, TheSplitterCutsAtCarriageReturnsAcrossReads) {

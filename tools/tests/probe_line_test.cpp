@@ -50,11 +50,9 @@ TEST(ProbeLine, ShowsEachInstrumentsFramesWithTheirDecodedValues) {
   };
   const Case cases[] = {
       {{"thermometer", "--t1", "const:-12.3", "--t2", "const:98.6", "--t2-unit", "F"},
-       "\"412011109860123\\r\"  thermometer frame; thermometer: T1 -12.3 \xC2\xB0" "C, T2 +98.6 \xC2\xB0"
-       "F; light meter: 123 lux"},
+       "\"412011109860123\\r\"  thermometer: T1 -12.3 \xC2\xB0" "C, T2 +98.6 \xC2\xB0" "F"},
       {{"lightmeter", "--lux", "const:1234", "--unit", "fc"},
-       "\"400160000001234\\r\"  light-meter frame; thermometer: T1 +1234 \xC2\xB0" "C, T2 +0 \xC2\xB0"
-       "C; light meter: 1234 Ft-cd"},
+       "\"400160000001234\\r\"  light meter: 1234 Ft-cd"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.simulator;
@@ -65,12 +63,14 @@ TEST(ProbeLine, ShowsEachInstrumentsFramesWithTheirDecodedValues) {
     const Result r = RunCommand(PROBE, {"line", port, "--count", "3", "--seconds", "60"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("reading " + port + " at 9600 bits/s 8N1, receive only (Ctrl-C ends)\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("listening on " + port + " as the drivers do, without sending anything (Ctrl-C ends)\n", 0),
+              0u)
+        << r.out;
     const std::vector<std::string> lines = FrameLines(r.out);
     ASSERT_GE(lines.size(), 3u) << r.out;
     for (const std::string& line : lines) EXPECT_EQ(line, c.frameLine);
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n[0-9]+ frames in [0-9.]+ s: [0-9.]+ frames/s; 0 fit neither "
-                                                    "frame layout\n$")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n[0-9]+ messages in [0-9.]+ s: [0-9.]+ per second \\(an "
+                                                    "instrument sends about 2\\); 0 fit neither instrument\n$")))
         << r.out;
     EXPECT_EQ(sim.Stop(SIGTERM), 0) << sim.Errors();
   }
@@ -84,15 +84,15 @@ TEST(ProbeLine, MarksNoiseAndSaysHowOftenFramesCame) {
   const std::vector<std::string> lines = FrameLines(r.out);
   ASSERT_GE(lines.size(), 6u) << r.out;
   const long unfit = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.find("FITS NEITHER FRAME (wrong baud rate, wrong instrument or noise)") != std::string::npos;
+    return l.find("FITS NEITHER INSTRUMENT (wrong speed, faulty cable, other instrument or noise)") != std::string::npos;
   });
   // Every second frame carries noise; which of the first two does depends
   // on when the probe came.
   EXPECT_GE(unfit, 2) << r.out;
   EXPECT_LE(unfit, static_cast<long>(lines.size() + 1) / 2) << r.out;
   std::smatch rate;
-  ASSERT_TRUE(std::regex_search(r.out, rate, std::regex("frames in [0-9.]+ s: ([0-9.]+) frames/s; " +
-                                                        std::to_string(unfit) + " fit neither frame layout\n$")))
+  ASSERT_TRUE(std::regex_search(r.out, rate, std::regex("messages in [0-9.]+ s: ([0-9.]+) per second \\([^)]*\\); " +
+                                                        std::to_string(unfit) + " fit neither instrument\n$")))
       << r.out;
   EXPECT_GT(std::stod(rate[1]), 0.0);
   EXPECT_EQ(sim.Stop(SIGTERM), 0);
@@ -108,26 +108,34 @@ TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
   close(slave);
   // Another program holds the port: a probe already reading it.
   Background holder(PROBE, {"line", busy, "--seconds", "60"});
-  ASSERT_EQ(holder.ReadLine().rfind("reading ", 0), 0u) << holder.Errors();
+  ASSERT_EQ(holder.ReadLine().rfind("listening on ", 0), 0u) << holder.Errors();
 
   struct Case {
     std::string port;
     std::string message;
   };
-  // The system's message follows in brackets; a busy terminal gives EBUSY
-  // or EWOULDBLOCK depending on who asks, so only the reason is compared.
+  // The system's message follows in brackets, then what to do; a busy
+  // terminal gives EBUSY or EWOULDBLOCK depending on who asks, so only the
+  // reason and the advice are compared there.
+  const std::string notSerial = "; give a port's name, such as /dev/ttyUSB0\n";
+  const std::string inUse = "; close the program that holds it (often the host program) and try again\n";
   const Case cases[] = {
-      {dir / "ttyUSB7", "probe: " + (dir / "ttyUSB7") + ": no such port (No such file or directory)\n"},
+      {dir / "ttyUSB7",
+       "probe: " + (dir / "ttyUSB7") + ": no such port (No such file or directory); probe find lists the ports there "
+                                       "are\n"},
       {busy, "probe: " + std::string(busy) + ": in use by another program ("},
-      {file, "probe: " + file + ": not a serial device (Inappropriate ioctl for device)\n"},
-      {dir / "", "probe: " + (dir / "") + ": not a serial device (Is a directory)\n"},
+      {file, "probe: " + file + ": not a serial port (Inappropriate ioctl for device)" + notSerial},
+      {dir / "", "probe: " + (dir / "") + ": not a serial port (Is a directory)" + notSerial},
   };
   for (const Case& c : cases) {
     const std::string record = dir / "line.rec";
     const Result r = RunCommand(PROBE, {"line", c.port, "--seconds", "60", "--record", record});
     EXPECT_EQ(r.exitCode, 1) << c.port;
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
-    EXPECT_TRUE(OneLine(r.err) && r.err.substr(r.err.size() - 2) == ")\n") << r.err;
+    EXPECT_TRUE(OneLine(r.err)) << r.err;
+    if (c.port == busy) {
+      EXPECT_EQ(r.err.substr(r.err.size() - inUse.size()), inUse) << r.err;
+    }
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::ifstream(record).good()) << "a recording was started for " << c.port;
   }
@@ -181,11 +189,18 @@ TEST(LineRecording, ReplayOfAFileThatIsNotWholeSendsNothing) {
     std::string name;
     std::string text;
     std::string reason;
+    off_t size = 0;  // made this large (sparse) when not 0
   };
   const Case cases[] = {
       {"truncated.rec", whole.substr(0, whole.size() - 21), "truncated: no end line after line 2"},
       {"cut.rec", whole.substr(0, whole.size() - 30), "line 2: cut short: the file ends inside this line (truncated)"},
       {"readings.csv", "timestamp,T1\n", "not a recording: it does not begin with 'serial-line-recording 1'"},
+      // A wait this long would never end; the first read is sent at once.
+      {"late.rec", "serial-line-recording 1\n0.1 \"4\"\n1000000000000000 \"5\"\nend 2 reads 2 bytes\n",
+       "line 3: a time more than a day after the port opened: '1000000000000000'"},
+      {"back.rec", "serial-line-recording 1\n0.2 \"4\"\n0.1 \"5\"\nend 2 reads 2 bytes\n", "line 3: the time goes back"},
+      {"huge.rec", whole, "larger than a recording can be (more than 331776000 bytes, a day of a 9600-baud line with every byte escaped)",
+       RecordingFileBytesMax + 1},
   };
   int master = -1, slave = -1;
   char device[64];
@@ -197,6 +212,9 @@ TEST(LineRecording, ReplayOfAFileThatIsNotWholeSendsNothing) {
   for (const Case& c : cases) {
     const std::string path = dir / c.name;
     std::ofstream(path, std::ios::binary) << c.text;
+    if (c.size != 0) {
+      ASSERT_EQ(truncate(path.c_str(), c.size), 0) << path;
+    }
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"replay", path}, std::vector<std::string>{"replay", path, "--device", device}}) {
       const Result r = RunCommand(INSTRUMENT_SIM, args);

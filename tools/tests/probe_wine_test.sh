@@ -3,7 +3,9 @@
 # the three deliverables in UTF-8, and readings that travel from the
 # simulator through pseudo-terminals behind COM1 and COM2, bursty
 # frames included; and probe line on both ports, with a recording that the
-# simulator plays back.
+# simulator plays back. In English, and in French where the user's language
+# is French (LANG=fr_FR.UTF-8 gives Wine's user its UI language): the help,
+# the hints, and a CSV for a French spreadsheet.
 # usage: probe_wine_test.sh WIN32_BUILD_DIR INSTRUMENT_SIM WORK_DIR
 set -euo pipefail
 
@@ -16,6 +18,9 @@ if ! command -v wine >/dev/null || [ ! -f "$probe" ] || [ ! -f "$drivers/thermco
 fi
 
 source "$(dirname "$0")/../wine_ports.sh"
+# English unless a run asks for French.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LC_NUMERIC
 mkdir -p "$work"
 log="$work/wine.log"
 : >"$log"
@@ -60,13 +65,43 @@ expect_run "missing file" 1 "$empty" "probe: $work/nothing.dll: no such file" --
 expect_run "not a DLL" 1 "$empty" "probe: $work/notes.dll: cannot be loaded: " -- wine "$probe" info "$work/notes.dll"
 system_dll="$WINEPREFIX/drive_c/windows/syswow64/version.dll"
 expect_run "DLL without the interface" 1 "$empty" \
-  "probe: $system_dll: not a driver of this interface: 58 of the 58 exports missing: ea, nea, ead, " \
+  "probe: $system_dll: not a driver for these instruments: 58 of the 58 functions a driver has are missing: ea, nea, ead, " \
   -- wine "$probe" info "$system_dll"
 expect_run "bad argument" 2 "$empty" "probe: unknown command 'peek'" -- wine "$probe" peek x.dll
 # Ports that do not exist, by name and from COM10 on by device path. (Wine
 # does not refuse a second open of a port, so "in use" shows natively only.)
 expect_run "line on a missing port" 1 "$empty" "probe: COM9: no such port (" -- wine "$probe" line COM9 --seconds 60
 expect_run "line on a missing COM12" 1 "$empty" "probe: COM12: no such port (" -- wine "$probe" line COM12 --seconds 60
+
+# The help for a teacher, in the user's language; /? as on Windows.
+wine "$probe" /? </dev/null >"$work/help-en" 2>"$work/err" || fail "probe /?: $(cat "$work/err")"
+LANG=fr_FR.UTF-8 wine "$probe" help </dev/null >"$work/help-fr" 2>"$work/err" || fail "probe help in French"
+for pair in "help-en:Example:  probe find" "help-en:Example:  probe line COM4" "help-en:Example:  probe info thermcom4.dll" \
+            "help-fr:Exemple :  probe find" "help-fr:Exemple :  probe line COM4" "help-fr:Pour les développeurs :"; do
+  grep -qF "${pair#*:}" "$work/${pair%%:*}" || fail "${pair%%:*}: no '${pair#*:}' in: $(cat "$work/${pair%%:*}")"
+done
+! grep -q '/dev/' "$work/help-en" "$work/help-fr" || fail "the Windows help names a device path"
+
+# Hints: a port written loosely, a name given to the wrong command.
+for given in "COM 4" 4 com04; do
+  expect_run "line '$given'" 1 "$empty" "probe: $given: no such port (" -- wine "$probe" line "$given" --seconds 60
+  grep -qF "; did you mean COM4?" "$work/err" || fail "line '$given': no hint in: $(cat "$work/err")"
+done
+LANG=fr_FR.UTF-8 expect_run "line 'COM 4' in French" 1 "$empty" "probe: COM 4 : ce port n'existe pas (" \
+  -- wine "$probe" line "COM 4" --seconds 60
+grep -qF " ; vouliez-vous dire COM4 ?" "$work/err" || fail "French hint: $(cat "$work/err")"
+expect_run "line given a driver" 2 "$empty" \
+  "probe: thermcom4.dll is a driver file, not a port: to try the driver, type  probe info thermcom4.dll" \
+  -- wine "$probe" line thermcom4.dll
+expect_run "info given a port" 2 "$empty" \
+  "probe: COM4 is a serial port, not a driver file: to see what arrives on it, type  probe line COM4  or  probe find COM4" \
+  -- wine "$probe" info COM4
+# Run from the kit's root, a driver named without its folder is found in x86.
+mkdir -p "$work/kit/x86"
+cp "$probe" "$drivers/luxcom3.dll" "$work/kit/x86/"
+(cd "$work/kit" && wine x86/probe.exe info luxcom3.dll) >"$work/out" 2>"$work/err" && fail "info luxcom3.dll from the kit's root loaded"
+grep -qE '^probe: luxcom3\.dll: no such file here; there is one at .*x86\\luxcom3\.dll: give that path' "$work/err" ||
+  fail "info from the kit's root: $(cat "$work/err")"
 
 # The instruments: constant readings, so that what arrives can be compared.
 "$sim" thermometer --link "$ports/com2" --rate 10 --t1 const:-12.3 --t2 const:98.6 --t2-unit F \
@@ -81,19 +116,19 @@ wine_ports_wait_links "$ports" || fail "the simulators made no links"
 # port anew and may find the tail of a frame first: the first frame line is
 # left out.
 line_frames() { sed -n 's/^ *[0-9]*\.[0-9]\{3\}  \(".*\)$/\1/p' "$1" | tail -n +2; }
-thermometer_line='"412011109860123\r"  thermometer frame; thermometer: T1 -12.3 °C, T2 +98.6 °F; light meter: 123 lux'
-light_line='"400160000001234\r"  light-meter frame; thermometer: T1 +1234 °C, T2 +0 °C; light meter: 1234 Ft-cd'
+thermometer_line='"412011109860123\r"  thermometer: T1 -12.3 °C, T2 +98.6 °F'
+light_line='"400160000001234\r"  light meter: 1234 Ft-cd'
 for port in COM2 COM1; do
   expected="$thermometer_line"
   [ "$port" = COM1 ] && expected="$light_line"
   wine "$probe" line "$port" --count 4 --seconds 60 --record "$work/line-$port.rec" >"$work/line-$port" 2>"$work/err" ||
     fail "line $port: $(cat "$work/err")"
-  [ "$(head -n 1 "$work/line-$port")" = "reading $port at 9600 bits/s 8N1, receive only (Ctrl-C ends)" ] ||
+  [ "$(head -n 1 "$work/line-$port")" = "listening on $port as the drivers do, without sending anything (Ctrl-C ends)" ] ||
     fail "line $port: first line: $(head -n 1 "$work/line-$port")"
   frames=$(line_frames "$work/line-$port" | grep -cxF "$expected" || true)
   others=$(line_frames "$work/line-$port" | grep -cvxF "$expected" || true)
   [ "$frames" -ge 3 ] && [ "$others" = 0 ] || { fail "line $port: expected lines '$expected', got:"; cat "$work/line-$port"; }
-  grep -qE '^[0-9]+ frames in [0-9.]+ s: [0-9.]+ frames/s; 0 fit neither frame layout$' "$work/line-$port" ||
+  grep -qE '^[0-9]+ messages in [0-9.]+ s: [0-9.]+ per second \(an instrument sends about 2\); 0 fit neither instrument$' "$work/line-$port" ||
     fail "line $port: no summary in: $(tail -n 1 "$work/line-$port")"
 done
 # Windows takes COM1.rec for the port COM1: the probe writes no recording
@@ -131,12 +166,30 @@ done
 # frame it finds at the start of a line like any frame; so the thermometer
 # sends whole frames here (split frames are covered by the Wine tests), and
 # the first row is left out all the same.
-wine "$probe" watch "$drivers/thermcom2.dll" "$drivers/luxcom1.dll" --csv --count 6 --interval 0.3 --wait 60 \
+# In UTC as asked, and for a French spreadsheet: semicolons, decimal
+# commas, local times; both UTF-8 with the byte-order mark that tells a
+# spreadsheet so.
+bom=$'\xEF\xBB\xBF'
+wine "$probe" watch "$drivers/thermcom2.dll" "$drivers/luxcom1.dll" --csv --utc --count 6 --interval 0.3 --wait 60 \
   --output "$work/readings.csv" >"$work/out" 2>"$work/err" || fail "watch: $(cat "$work/err")"
-header="timestamp,thermcom2.dll:T1 °C,thermcom2.dll:T2 °F,thermcom2.dll:T1*10 °C,thermcom2.dll:T2*10 °F,luxcom1.dll:(Ft-cd)"
+header="${bom}time (UTC),thermcom2.dll:T1 °C,thermcom2.dll:T2 °F,thermcom2.dll:T1*10 °C,thermcom2.dll:T2*10 °F,luxcom1.dll:(Ft-cd)"
 [ "$(head -n 1 "$work/readings.csv")" = "$header" ] || fail "CSV header: $(head -n 1 "$work/readings.csv")"
 rows=$(tail -n +3 "$work/readings.csv" | grep -cE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]{12}Z,-12\.3,98\.6,-123,986,1234$' || true)
 [ "$rows" = 5 ] || { fail "CSV rows:"; cat "$work/readings.csv"; }
+LANG=fr_FR.UTF-8 wine "$probe" watch "$drivers/thermcom2.dll" "$drivers/luxcom1.dll" --csv --count 6 --interval 0.3 \
+  --wait 60 --output "$work/mesures.csv" >"$work/out" 2>"$work/err" || fail "watch in French: $(cat "$work/err")"
+header="${bom}heure;thermcom2.dll:T1 °C;thermcom2.dll:T2 °F;thermcom2.dll:T1*10 °C;thermcom2.dll:T2*10 °F;luxcom1.dll:(Ft-cd)"
+[ "$(head -n 1 "$work/mesures.csv")" = "$header" ] || fail "French CSV header: $(head -n 1 "$work/mesures.csv")"
+rows=$(tail -n +3 "$work/mesures.csv" |
+       grep -cE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3};-12,3;98,6;-123;986;1234$' || true)
+[ "$rows" = 5 ] || { fail "French CSV rows:"; cat "$work/mesures.csv"; }
+
+# A driver whose port is silent: watch says so once, not on every row.
+wine "$probe" watch "$drivers/luxcom3.dll" --count 3 --interval 0.1 --wait 1 >"$work/out" 2>"$work/err" ||
+  fail "watch luxcom3: $(cat "$work/err")"
+[ "$(grep -c . "$work/err")" = 1 ] && grep -q '^probe: nothing came from the instrument within 1 s: ' "$work/err" ||
+  fail "watch on a silent port: standard error '$(cat "$work/err")', expected one warning"
+[ "$(grep -c '^[0-9]' "$work/out")" = 3 ] || fail "watch on a silent port: rows: $(cat "$work/out")"
 
 # The recording of COM2, played back natively through COM2 and recorded
 # again by probe.exe: the same bytes in the same order, up to the last whole

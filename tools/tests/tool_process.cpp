@@ -15,6 +15,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The tools speak English with the C locale's numbers unless a test asks
+// for another language or locale through the environment (RunWithEnvironment).
+[[maybe_unused]] const bool EnglishByDefault = [] {
+  unsetenv("LANG");
+  unsetenv("LC_MESSAGES");
+  unsetenv("LC_NUMERIC");
+  return setenv("LC_ALL", "C.UTF-8", 1) == 0;
+}();
+
 Clock::time_point Deadline() {
   return Clock::now() + std::chrono::milliseconds(static_cast<long>(GenerousSeconds * 1000));
 }
@@ -142,4 +151,12 @@ int Background::Wait() {
   const int code = AwaitEnd(pid_);
   if (code != -1) pid_ = -1;
   return code;
+}
+
+Result RunWithEnvironment(const std::vector<std::string>& environment, const std::string& program,
+                          const std::vector<std::string>& args) {
+  std::vector<std::string> all = environment;
+  all.push_back(program);
+  all.insert(all.end(), args.begin(), args.end());
+  return RunCommand("/usr/bin/env", all);
 }

@@ -32,6 +32,11 @@ class TempDir {
 // after GenerousSeconds it is killed and the exit status is -1.
 Result RunCommand(const std::string& program, const std::vector<std::string>& args);
 
+// The same, with environment variables set ("LC_ALL=fr_FR.UTF-8"). Without
+// them the tools run under LC_ALL=C.UTF-8: English, C numbers.
+Result RunWithEnvironment(const std::vector<std::string>& environment, const std::string& program,
+                          const std::vector<std::string>& args);
+
 // " 'arg1' 'arg2'", for failure messages.
 std::string Describe(const std::vector<std::string>& args);
 

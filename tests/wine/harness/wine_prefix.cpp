@@ -36,6 +36,14 @@ void Relink(const std::string& link, const std::string& target) {
   }
 }
 
+// Every port the prefix names: the kit's, then the renamed drivers'.
+std::vector<int> NamedPorts() {
+  std::vector<int> ports;
+  for (int com = 1; com <= WinePrefix::Ports; ++com) ports.push_back(com);
+  for (int com : WinePrefix::RenamedPorts) ports.push_back(com);
+  return ports;
+}
+
 }  // namespace
 
 WinePrefix::WinePrefix(std::string stateDir) : state_(std::move(stateDir)), prefix_(state_ + "/prefix") {}
@@ -71,7 +79,7 @@ void WinePrefix::Create() {
   RunCommand({"wineserver", "-k"}, Environment(), std::chrono::seconds(30));
   fs::remove_all(prefix_);
   RunOrThrow({"wineboot", "-i"}, 600);
-  for (int com = 1; com <= Ports; ++com) {
+  for (int com : NamedPorts()) {
     RunOrThrow({"wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM" + std::to_string(com), "/t",
                 "REG_SZ", "/d", PortLink(com), "/f"},
                120);
@@ -88,7 +96,7 @@ void WinePrefix::Start() {
   }
 
   std::string stamp = "wine prefix for the driver tests\nWINEARCH=win64\n";
-  for (int com = 1; com <= Ports; ++com) stamp += "COM" + std::to_string(com) + "=" + PortLink(com) + "\n";
+  for (int com : NamedPorts()) stamp += "COM" + std::to_string(com) + "=" + PortLink(com) + "\n";
   // Inside the prefix, so that a prefix deleted by hand is made again.
   const std::string stampPath = prefix_ + "/driver-tests.stamp";
   if (ReadFile(stampPath) != stamp) {
@@ -97,7 +105,7 @@ void WinePrefix::Start() {
   }
   // The registry keeps Wine from relinking these at start-up; setting them
   // here too spares waiting for Wine's device manager to do it.
-  for (int com = 1; com <= Ports; ++com) {
+  for (int com : NamedPorts()) {
     Relink(prefix_ + "/dosdevices/com" + std::to_string(com), PortLink(com));
   }
   StartServer();

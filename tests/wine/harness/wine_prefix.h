@@ -1,10 +1,10 @@
 #pragma once
 // A private Wine prefix inside the build tree. It is made once (a stamp file
-// marks it complete) and reused; COM1 to COM8 are named in its registry as
-// links of our own, so Wine never replaces them with a serial device it
-// detects, and a test re-points those links at its own pseudo-terminal. A
-// persistent wineserver runs while the prefix is in use, so that hosts
-// start quickly, and is killed at the end.
+// marks it complete) and reused; COM1 to COM8, COM9 and COM12 are named in
+// its registry as links of our own, so Wine never replaces them with a
+// serial device it detects, and a test re-points those links at its own
+// pseudo-terminal. A persistent wineserver runs while the prefix is in use,
+// so that hosts start quickly, and is killed at the end.
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +40,9 @@ class WinePrefix {
   void RemovePort(int com) const;
 
   static constexpr int Ports = 8;  // COM1 to COM8, the kit's ports
+  // Named too: ports beyond the kit's, for copies of a DLL renamed for them
+  // (thermcom12.dll opens COM12).
+  static constexpr int RenamedPorts[] = {9, 12};
 
  private:
   void Create();

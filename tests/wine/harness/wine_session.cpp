@@ -59,9 +59,9 @@ WinePrefix& SharedPrefix() {
 
 void StopSharedPrefix() { Prefix.reset(); }
 
-std::unique_ptr<HostProcess> StartHost() {
+std::unique_ptr<HostProcess> StartHost(const std::string& workDir) {
   RequireFile(HostExe());
-  auto host = std::make_unique<HostProcess>(SharedPrefix(), HostExe(), DriversDir());
+  auto host = std::make_unique<HostProcess>(SharedPrefix(), HostExe(), workDir.empty() ? DriversDir() : workDir);
   const HostArchitecture expected =
       Selected == WindowsTarget::Win64 ? HostArchitecture::X86_64 : HostArchitecture::I386;
   if (host->Architecture() != expected) {

@@ -35,8 +35,9 @@ const std::string& KitZip();
 WinePrefix& SharedPrefix();
 void StopSharedPrefix();
 
-// A fresh test host of the selected build, in its drivers folder so that DLLs
-// load by file name. Throws when it is not of the build's architecture.
-std::unique_ptr<HostProcess> StartHost();
+// A fresh test host of the selected build, in workDir (by default its
+// drivers folder) so that DLLs there load by file name. Throws when it is
+// not of the build's architecture.
+std::unique_ptr<HostProcess> StartHost(const std::string& workDir = "");
 
 }  // namespace wine_tests

@@ -19,9 +19,11 @@
 //   read A N                      -> ok bytes=HEX           N decimal
 //   store HEX                     -> ok address=A           bytes kept for the host's life
 //   version FILE                  -> see host_version.h
+//   short-name FILE               -> ok name=HEX           GetShortPathNameW's name for FILE
 //   quit
 // Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp;
-// calls from several threads at once: host_threads.cpp.
+// counting serial-port calls: port_calls.cpp; calls from several threads
+// at once: host_threads.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -41,6 +43,7 @@
 #include "host_answer.h"
 #include "host_threads.h"
 #include "host_version.h"
+#include "port_calls.h"
 
 namespace {
 
@@ -271,6 +274,22 @@ void Store(char** args, size_t count) {
   Answer("ok address=%s", AddressText(Arena + start));
 }
 
+void ShortName(char** args, size_t count) {
+  if (count != 2) return Answer("error usage: short-name FILE");
+  wchar_t name[MAX_PATH];
+  wchar_t shortName[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, args[1], -1, name, MAX_PATH) == 0) return Answer("error short-name: name too long");
+  const DWORD length = GetShortPathNameW(name, shortName, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return Answer("error short-name failed code=%lu", GetLastError());
+  char bytes[MAX_PATH * 2];
+  const int size = WideCharToMultiByte(CP_ACP, 0, shortName, -1, bytes, sizeof bytes, nullptr, nullptr);
+  if (size <= 1) return Answer("error short-name: no ANSI form");
+  Text out;
+  out.Add("ok name=");
+  out.AddHex(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(size - 1));
+  Answer("%s", out.chars);
+}
+
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* info) {
   std::printf("fault code=%08lX address=%s\n", info->ExceptionRecord->ExceptionCode,
               AddressText(info->ExceptionRecord->ExceptionAddress));
@@ -305,7 +324,9 @@ int main() {
     else if (std::strcmp(command, "read") == 0) Read(args, count);
     else if (std::strcmp(command, "store") == 0) Store(args, count);
     else if (std::strcmp(command, "version") == 0) Version(args, count);
-    else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunThreadsCommand(args, count)) {
+    else if (std::strcmp(command, "short-name") == 0) ShortName(args, count);
+    else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunPortCallsCommand(args, count) &&
+             !RunThreadsCommand(args, count)) {
       Answer("error unknown command %s", command);
     }
   }

@@ -1,0 +1,49 @@
+#pragma once
+// The probe's command line: its commands, their options, and the hints for
+// a name given to the wrong command. Pure: what to run, or the one line to
+// say; probe.cpp prints and exits.
+#include <string>
+#include <vector>
+
+#include "find_command.h"
+#include "line_watch.h"
+#include "messages.h"
+
+struct ProbeOptions {
+  std::string command;  // find, info, watch or line
+  std::vector<std::string> drivers;
+  double waitSeconds = 2.0;
+  double intervalSeconds = 1.0;
+  long count = 0;
+  bool csv = false;
+  bool utc = false;  // with csv: UTC times instead of local ones
+  std::string output;
+  LineOptions line;
+  FindOptions find;
+};
+
+// The platform's examples for the help and the errors (COM4 and
+// thermcom4.dll on Windows), so that no Windows text names a device path.
+struct CommandExamples {
+  std::string port;
+  std::string driver;
+};
+
+enum class ParseOutcome { Run, Help, Version, Error };
+
+// --lang fr|en anywhere on the line. False, with the message in *error, for
+// another value; *given tells whether it was there.
+bool LanguageOption(const std::vector<std::string>& args, Language* language, bool* given, std::string* error);
+
+// The arguments after the program's name. Nothing, or options only, is
+// find. On Error, *error holds one line in the current language.
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args, const CommandExamples& examples,
+                              ProbeOptions* options, std::string* error);
+
+// The help in the current language: a teacher's part, then a developer's.
+std::string HelpText(const CommandExamples& examples);
+
+// Whether the probe's console window is its own, given how many processes
+// share that console: only a program started from Explorer (a double-click)
+// is alone in it, and its window closes the moment it ends.
+bool HasOwnConsole(unsigned long consoleProcesses);

@@ -1,0 +1,89 @@
+#include "driver_port_check.h"
+
+#include <cctype>
+
+#include "driver_files.h"
+#include "find_platform.h"
+#include "line_content.h"
+#include "messages.h"
+#include "port_listening.h"
+#include "probe_platform.h"
+
+namespace {
+
+// About two frames' time (the instruments send two a second), and no more
+// once three frames have come (the first may be cut short): info stays quick.
+constexpr double CheckSeconds = 1.5;
+constexpr size_t CheckFrames = 3;
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".dll" of "LUXCOM4.DLL": the file to use is named as the kit names it.
+std::string Extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+struct Driver {
+  std::string file;
+  Instrument instrument;
+  unsigned number;   // of the COM port its name says
+  std::string port;  // as the probe opens it: COM4, natively /dev/ttyS3
+};
+
+std::string Warning(const Driver& driver, const PortListening& port) {
+  const std::string& at = driver.port;
+  switch (port.refusal) {
+    case PortRefusal::InUse: return Text(MessageId::CheckInUse, {at, driver.file});
+    case PortRefusal::AccessDenied: return Text(MessageId::CheckAccessDenied, {at, driver.file});
+    case PortRefusal::NoSuchPort: return Text(MessageId::CheckNoSuchPort, {at, driver.file});
+    case PortRefusal::NotSerial:
+    case PortRefusal::Other: return Text(MessageId::CheckCannotOpen, {at, driver.file});
+    case PortRefusal::None: break;
+  }
+  const LineVerdict verdict = ClassifyLine(port.frames, port.held);
+  // Silence is said once the drivers have loaded, by info and watch themselves.
+  if (verdict.content == LineContent::Silent) return "";
+  if (verdict.content == LineContent::Unfit) return Text(MessageId::CheckUnfit, {at, driver.file});
+  const bool thermometer = verdict.content == LineContent::Thermometer;
+  const Instrument carried = thermometer ? Instrument::Thermometer : Instrument::LightMeter;
+  if (carried == driver.instrument) return "";
+  const std::string use = DriverStem(carried, driver.number) + Extension(driver.file);
+  return Text(MessageId::CheckOtherInstrument,
+              {at, driver.file, Text(thermometer ? MessageId::FindThermometer : MessageId::FindLightMeter),
+               Text(driver.instrument == Instrument::Thermometer ? MessageId::FindThermometerDriver
+                                                                  : MessageId::FindLightMeterDriver),
+               use});
+}
+
+}  // namespace
+
+std::vector<std::string> DriverPortWarnings(const std::vector<std::string>& driverPaths) {
+  std::vector<Driver> drivers;
+  std::vector<std::string> ports;
+  std::vector<std::string> warnings;
+  for (const std::string& path : driverPaths) {
+    Driver driver{FileName(path), Instrument::Thermometer, 0, ""};
+    if (!FileExists(path) || !DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
+    driver.port = DriverPortName(driver.number);
+    drivers.push_back(driver);
+    bool listed = false;
+    for (const std::string& port : ports) listed = listed || port == driver.port;
+    if (!listed) ports.push_back(driver.port);
+  }
+  if (ports.empty()) return warnings;
+  const std::vector<PortListening> heard = ListenOnPorts(ports, CheckSeconds, CheckFrames);
+  for (const Driver& driver : drivers) {
+    for (const PortListening& port : heard) {
+      if (port.name != driver.port) continue;
+      const std::string warning = Warning(driver, port);
+      if (!warning.empty()) warnings.push_back(warning);
+    }
+  }
+  return warnings;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What finding instruments needs from the system: the serial ports it
+// knows, the port a driver for COMN opens, the driver file to name for a
+// port, and listening on several ports at once. One file per platform
+// implements it (find_platform_win32.cpp, find_platform_posix.cpp).
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver_files.h"
+
+// Every serial port the system knows, in order (COM3 before COM12).
+std::vector<std::string> SystemSerialPorts();
+
+// The name under which the probe opens the port that a driver for COMN
+// opens: COMN on Windows, /dev/ttyS(N-1) natively.
+std::string DriverPortName(unsigned com);
+
+// The words that say which driver file serves the instrument on the port:
+// the kit's files on Windows, the native twin natively.
+std::string DriverFileAdvice(Instrument instrument, const std::string& port);
+
+// Runs task(0) ... task(count - 1) each on a thread of its own, and returns
+// when all have.
+void RunAtOnce(size_t count, const std::function<void(size_t)>& task);

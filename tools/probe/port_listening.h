@@ -1,0 +1,20 @@
+#pragma once
+// Listening on several serial ports at once, receive only, as the drivers
+// open them, and what arrived on each.
+#include <string>
+#include <vector>
+
+#include "line_port.h"
+
+struct PortListening {
+  std::string name;
+  PortRefusal refusal = PortRefusal::None;  // why it did not open
+  bool failed = false;                      // the line failed while listening
+  std::vector<std::string> frames;          // as the splitter cut them
+  bool held = false;                        // bytes left over without a carriage return
+};
+
+// Opens every port and gathers what arrives, for `seconds` at most, or on a
+// port until it has brought `enough` frames (0: the whole time), or until
+// Ctrl-C. Each port is closed as soon as its listening ends.
+std::vector<PortListening> ListenOnPorts(const std::vector<std::string>& names, double seconds, size_t enough);

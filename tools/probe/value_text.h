@@ -1,0 +1,18 @@
+#pragma once
+// A reading as text: on screen, and in a CSV file that opens right in the
+// spreadsheet of the PC it was written on.
+#include <string>
+
+// The value in fixed notation with the fewest decimals (up to 6) that read
+// back as the same double; beyond that, all the digits it takes.
+std::string FormatValue(double value);
+
+// The value as FormatValue writes it, with decimalSign for the point.
+std::string FormatValue(double value, const std::string& decimalSign);
+
+// A CSV field: quoted when it holds the list separator, a quote or a line end.
+std::string CsvField(const std::string& text, const std::string& listSeparator);
+
+// What begins a UTF-8 file so that a spreadsheet does not take it for the
+// system's code page (which turns "°C" into "Â°C").
+constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";

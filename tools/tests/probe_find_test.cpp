@@ -1,0 +1,145 @@
+// `probe find` on real pseudo-terminals: the simulator's instruments named
+// with their port, in English and in French; a silent port, a missing one,
+// and one that another program holds.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "tool_process.h"
+
+namespace {
+
+// The language the probes started meanwhile take from the environment.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(const char* locale) {
+    const char* old = std::getenv("LC_ALL");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("LC_ALL", locale, 1);
+  }
+  ~ScopedLanguage() {
+    if (had_) setenv("LC_ALL", old_.c_str(), 1);
+    else unsetenv("LC_ALL");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// A pseudo-terminal on which nothing is ever written.
+struct SilentPort {
+  int master = -1;
+  std::string path;
+  SilentPort() {
+    int slave = -1;
+    char name[64];
+    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
+      close(slave);
+      path = name;
+    }
+  }
+  ~SilentPort() { close(master); }
+};
+
+// Waits until three frames' bytes wait on the terminal at path, so that what
+// find hears does not hang on when the simulator gets to run; they stay
+// there for the next reader.
+bool FramesQueued(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<long>(GenerousSeconds));
+  int queued = 0;
+  while ((ioctl(fd, FIONREAD, &queued) != 0 || queued < 3 * 16) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  close(fd);
+  return queued >= 3 * 16;
+}
+
+TEST(ProbeFind, NamesEachInstrumentWithItsPortInEitherLanguage) {
+  Simulator thermometer({"thermometer", "--rate", "10"});
+  Simulator light({"lightmeter", "--rate", "10", "--unit", "fc"});
+  const std::string t = thermometer.ConnectPath(), l = light.ConnectPath();
+  SilentPort silent;
+  ASSERT_FALSE(silent.path.empty());
+  TempDir dir;
+  const std::string missing = dir / "ttyUSB7";
+  const std::vector<std::string> args = {"find", t, l, silent.path, missing, "--seconds", "2"};
+  const std::string ports = t + ", " + l + ", " + silent.path + ", " + missing;
+
+  struct Case {
+    const char* locale;
+    std::string out;
+  };
+  const std::string twinEn = "none opens this device natively (the twin for COMN opens /dev/ttyS(N-1))";
+  const std::string twinFr = "aucun n'ouvre ce périphérique en natif (le jumeau de COMN ouvre /dev/ttyS(N-1))";
+  const Case cases[] = {
+      {"C.UTF-8",
+       "Listening for 2 s on " + ports + " (receive only)...\n" +                       //
+           t + ": a TM906 thermometer; its driver: " + twinEn + "\n" +                  //
+           l + ": an LX105 light meter; its driver: " + twinEn + "\n" +                 //
+           silent.path + ": nothing arrives\n" +                                        //
+           missing + ": no such port\n"},
+      {"fr_FR.UTF-8",
+       "Écoute pendant 2 s de " + ports + " (en réception seulement)...\n" +            //
+           t + " : un thermomètre TM906 ; son pilote : " + twinFr + "\n" +              //
+           l + " : un luxmètre LX105 ; son pilote : " + twinFr + "\n" +                 //
+           silent.path + " : rien n'arrive\n" +                                         //
+           missing + " : ce port n'existe pas\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedLanguage language(c.locale);
+    ASSERT_TRUE(FramesQueued(t) && FramesQueued(l));
+    const Result r = RunCommand(PROBE, args);
+    EXPECT_EQ(r.exitCode, 0) << c.locale << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.locale;
+    EXPECT_EQ(r.err, "") << c.locale;
+  }
+  EXPECT_EQ(thermometer.Stop(SIGTERM), 0) << thermometer.Errors();
+  EXPECT_EQ(light.Stop(SIGTERM), 0) << light.Errors();
+}
+
+TEST(ProbeFind, SaysWhenAnotherProgramHoldsAPortAndExitsOneWithoutAnInstrument) {
+  ScopedLanguage language("C.UTF-8");
+  SilentPort busy, silent;
+  ASSERT_FALSE(busy.path.empty() || silent.path.empty());
+  // The drivers' open holds a port exclusively, as a probe reading it does;
+  // its first line says it has the port.
+  Background holder(PROBE, {"line", busy.path, "--seconds", "60"});
+  ASSERT_FALSE(holder.ReadLine().empty()) << holder.Errors();
+
+  const Result r = RunCommand(PROBE, {"find", busy.path, silent.path, "--seconds", "0.5"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.out, "Listening for 0.5 s on " + busy.path + ", " + silent.path + " (receive only)...\n" +
+                       busy.path + ": in use by another program (close the host program and try again)\n" +
+                       silent.path + ": nothing arrives\n" +
+                       "No instrument found. Check that it is switched on and its cable plugged in, then try again.\n");
+  EXPECT_EQ(holder.Stop(SIGINT), 0) << holder.Errors();
+}
+
+TEST(ProbeFind, WithoutPortsListensOnTheSystemsSerialPortsOnly) {
+  ScopedLanguage language("C.UTF-8");
+  // A pseudo-terminal carrying an instrument is not a port the system lists.
+  Simulator thermometer({"thermometer", "--rate", "10"});
+  const std::string t = thermometer.ConnectPath();
+  const Result r = RunCommand(PROBE, {"find", "--seconds", "0.5"});
+  EXPECT_EQ(r.out.rfind("Listening for 0.5 s on every serial port of this computer (receive only)...\n", 0), 0u)
+      << r.out;
+  EXPECT_EQ(r.out.find("/dev/pts/"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exitCode, r.out.find("TM906") == std::string::npos ? 1 : 0) << r.out;
+  EXPECT_EQ(thermometer.Stop(SIGTERM), 0) << thermometer.Errors();
+}
+
+}  // namespace

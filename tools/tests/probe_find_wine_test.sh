@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# probe.exe find under Wine, in English and in French: a light meter behind
+# COM3, thermometers behind COM4 and COM12, and nothing behind COM5, each a
+# pseudo-terminal; and the warning of info and watch when a driver's port
+# carries the other instrument, or nothing.
+# usage: probe_find_wine_test.sh WIN32_BUILD_DIR WIN64_BUILD_DIR INSTRUMENT_SIM WORK_DIR
+set -euo pipefail
+
+win32="$(realpath -m "$1")" win64="$(realpath -m "$2")" sim="$(realpath -m "$3")" work="$(realpath -m "$4")"
+probe="$win32/tools/probe.exe"
+drivers="$win32/drivers"
+if ! command -v wine >/dev/null || [ ! -f "$probe" ] || [ ! -f "$drivers/thermcom4.dll" ]; then
+  echo "skipped: needs wine and the win32 build ($probe)"
+  exit 77
+fi
+if ! locale -a | grep -qix 'fr_FR.utf-\?8'; then
+  echo "FAIL: no fr_FR.UTF-8 locale, which Wine needs to speak French: run scripts/install-deps"
+  exit 1
+fi
+
+source "$(dirname "$0")/../wine_ports.sh"
+mkdir -p "$work"
+log="$work/wine.log"
+: >"$log"
+ports="$work/ports"
+wine_ports_env "$work/prefix"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# The language as LANG alone says it.
+en=(env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8)
+fr=(env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8)
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# check NAME EXIT EXPECTED_OUT EXPECTED_ERR -- COMMAND...: the exit status and
+# the whole of both outputs.
+check() {
+  local name="$1" code="$2" out="$3" err="$4" status=0
+  shift 5
+  "$@" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = "$code" ] || fail "$name: exit $status, expected $code"
+  [ "$(cat "$work/out")" = "$out" ] || { fail "$name: standard output differs:"; diff <(echo "$out") "$work/out" || true; }
+  [ "$(cat "$work/err")" = "$err" ] || { fail "$name: standard error differs:"; diff <(echo "$err") "$work/err" || true; }
+}
+
+# frames_queued PATH: waits, 60 s at most, until three frames' bytes wait on
+# the terminal, so that what a short listening hears does not hang on when
+# the simulator gets to run. They stay there for the next reader.
+frames_queued() {
+  python3 - "$1" <<'PY'
+import fcntl, os, struct, sys, termios, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+end = time.monotonic() + 60
+while struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0] < 48:
+    if time.monotonic() > end:
+        sys.exit(1)
+    time.sleep(0.02)
+PY
+}
+all_queued() {
+  for n in 3 4 12; do frames_queued "$ports/com$n" || fail "nothing queued on COM$n"; done
+}
+
+wine_ports_prefix "$log"
+wine_ports_point "$ports" "$log" 3 4 5 12
+
+"$sim" lightmeter --link "$ports/com3" --rate 10 --lux const:450 >"$work/sim-com3.log" 2>&1 &
+pids+=($!)
+"$sim" thermometer --link "$ports/com4" --rate 10 >"$work/sim-com4.log" 2>&1 &
+pids+=($!)
+"$sim" thermometer --link "$ports/com12" --rate 10 --t1 const:-5 >"$work/sim-com12.log" 2>&1 &
+pids+=($!)
+# COM5: a pseudo-terminal on which nothing is ever written.
+python3 - "$ports/com5" <<'PY' &
+import os, pty, signal, sys, time
+master, slave = pty.openpty()
+os.symlink(os.ttyname(slave), sys.argv[1])
+os.close(slave)
+def leave(*_):
+    os.unlink(sys.argv[1])
+    sys.exit(0)
+signal.signal(signal.SIGTERM, leave)
+while True:
+    time.sleep(60)
+PY
+pids+=($!)
+wine_ports_wait_links "$ports" 3 4 5 12 || fail "the simulators made no links"
+
+english="Listening for 3 s on COM3, COM4, COM5, COM12 (receive only)...
+COM3: an LX105 light meter; its driver: x86\\luxcom3.dll for a 32-bit host program, x64\\luxcom3.dll for a 64-bit one
+COM4: a TM906 thermometer; its driver: x86\\thermcom4.dll for a 32-bit host program, x64\\thermcom4.dll for a 64-bit one
+COM5: nothing arrives
+COM12: a TM906 thermometer; its driver: copy x86\\thermcom1.dll (32-bit host program) or x64\\thermcom1.dll (64-bit) and rename the copy thermcom12.dll"
+french="Écoute pendant 3 s de COM3, COM4, COM5, COM12 (en réception seulement)...
+COM3 : un luxmètre LX105 ; son pilote : x86\\luxcom3.dll pour un logiciel hôte 32 bits, x64\\luxcom3.dll pour un logiciel 64 bits
+COM4 : un thermomètre TM906 ; son pilote : x86\\thermcom4.dll pour un logiciel hôte 32 bits, x64\\thermcom4.dll pour un logiciel 64 bits
+COM5 : rien n'arrive
+COM12 : un thermomètre TM906 ; son pilote : copiez x86\\thermcom1.dll (logiciel hôte 32 bits) ou x64\\thermcom1.dll (64 bits) et renommez la copie thermcom12.dll"
+
+all_queued
+check "find, English" 0 "$english" "" -- "${en[@]}" wine "$probe" find COM3 COM4 COM5 COM12 --seconds 3
+all_queued
+check "find, French" 0 "$french" "" -- "${fr[@]}" wine "$probe" find com3 COM4: COM5 '\\.\COM12' --seconds 3
+if [ -f "$win64/tools/probe.exe" ]; then
+  all_queued
+  check "find, 64-bit probe" 0 "$english" "" -- "${en[@]}" wine "$win64/tools/probe.exe" find COM3 COM4 COM5 COM12 --seconds 3
+else
+  echo "note: no win64 build ($win64/tools/probe.exe): the 64-bit probe is not run"
+fi
+
+# Without ports: every port the system knows, the four among them (Wine
+# adds COM ports of its own for the host's serial devices).
+all_queued
+status=0
+"${en[@]}" wine "$probe" find >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 0 ] || fail "find without ports: exit $status: $(cat "$work/err")"
+[ "$(head -n 1 "$work/out")" = "Listening for 3 s on every serial port of this computer (receive only)..." ] ||
+  fail "find without ports: first line: $(head -n 1 "$work/out")"
+while IFS= read -r line; do
+  case "$line" in Listening*) continue ;; esac
+  grep -qxF "$line" "$work/out" || fail "find without ports: no line '$line' in: $(cat "$work/out")"
+done <<<"$english"
+
+# The wrong driver, heard before it loads; the right one says nothing.
+cp "$drivers/thermcom1.dll" "$work/thermcom12.dll"
+cp "$drivers/luxcom1.dll" "$work/luxcom12.dll"
+cp "$drivers/luxcom4.dll" "$work/LUXCOM4.DLL"
+# A port that no COM name of this prefix leads to, whatever the host's
+# serial devices: Wine numbers those from COM1 on.
+cp "$drivers/luxcom1.dll" "$work/luxcom200.dll"
+info_warnings() {  # LANG DRIVER: what info says on standard error
+  env -u LC_ALL -u LC_MESSAGES LANG="$1" wine "$probe" info "$2" --wait 0 2>"$work/err" >/dev/null && cat "$work/err"
+}
+while IFS='|' read -r language file expected; do
+  all_queued
+  status=0
+  got=$(info_warnings "$language" "$file") || status=$?
+  [ "$status" = 0 ] || fail "info $file: exit $status: $(cat "$work/err")"
+  [ "$got" = "$expected" ] || fail "info $(basename "$file") ($language): standard error '$got', expected '$expected'"
+done <<CASES
+C.UTF-8|$drivers/luxcom4.dll|probe: COM4 carries a TM906 thermometer; luxcom4.dll is the light meter's driver: use thermcom4.dll
+fr_FR.UTF-8|$drivers/luxcom4.dll|probe: sur COM4 se trouve un thermomètre TM906 ; luxcom4.dll est le pilote du luxmètre : utilisez thermcom4.dll
+C.UTF-8|$work/LUXCOM4.DLL|probe: COM4 carries a TM906 thermometer; LUXCOM4.DLL is the light meter's driver: use thermcom4.dll
+C.UTF-8|$drivers/thermcom3.dll|probe: COM3 carries an LX105 light meter; thermcom3.dll is the thermometer's driver: use luxcom3.dll
+C.UTF-8|$work/luxcom12.dll|probe: COM12 carries a TM906 thermometer; luxcom12.dll is the light meter's driver: use thermcom12.dll
+C.UTF-8|$drivers/thermcom4.dll|
+C.UTF-8|$drivers/luxcom3.dll|
+C.UTF-8|$work/thermcom12.dll|
+C.UTF-8|$drivers/thermcom5.dll|
+fr_FR.UTF-8|$drivers/thermcom5.dll|
+C.UTF-8|$work/luxcom200.dll|probe: COM200, the port of luxcom200.dll, does not exist on this computer: luxcom200.dll reads nothing (probe find lists the ports there are)
+CASES
+# watch warns as info does, once, before its rows.
+all_queued
+status=0
+"${en[@]}" wine "$probe" watch "$drivers/luxcom4.dll" --count 2 --interval 0.1 --wait 0 >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 0 ] && [ "$(cat "$work/err")" = \
+  "probe: COM4 carries a TM906 thermometer; luxcom4.dll is the light meter's driver: use thermcom4.dll" ] ||
+  fail "watch luxcom4.dll: exit $status, standard error: $(cat "$work/err")"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "probe find under Wine: each port's instrument and driver file in English and French; wrong drivers warned"
