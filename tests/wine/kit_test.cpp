@@ -246,7 +246,7 @@ TEST_P(KitFolders, EveryDllExportsTheInterfaceAndImportsOnlySystemDlls) {
     ExpectDriverExports(Folder() + "/" + d.file, GetParam().win64);
     ExpectSystemImportsOnly(Folder() + "/" + d.file);
   }
-  ExpectSystemImportsOnly(Folder() + "/probe.exe");
+  ExpectProgramSystemImportsOnly(Folder() + "/probe.exe");
 }
 
 std::unique_ptr<HostProcess> StartHostIn(const KitFolder& folder, const std::string& dir) {

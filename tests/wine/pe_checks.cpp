@@ -23,18 +23,25 @@ std::string Lower(std::string text) {
   return text;
 }
 
-}  // namespace
-
-void ExpectSystemImportsOnly(const std::string& path) {
+void ExpectImportsFrom(const std::string& path, const std::set<std::string>& allowed, const char* expected) {
   const PeImage image = ReadPeImage(path);
-  const std::set<std::string> allowed = {"kernel32.dll", "msvcrt.dll"};
   for (const auto& dll : image.imports) {
-    EXPECT_TRUE(allowed.count(Lower(dll))) << path << ": imports from " << dll
-                                           << "; expected KERNEL32.dll and msvcrt.dll only";
+    EXPECT_TRUE(allowed.count(Lower(dll))) << path << ": imports from " << dll << "; expected " << expected
+                                           << " only";
   }
   EXPECT_NE(std::find(image.imports.begin(), image.imports.end(), "KERNEL32.dll"), image.imports.end())
       << path << ": expected imports from KERNEL32.dll";
   EXPECT_FALSE(image.hasDelayImports) << path << ": has delay-loaded imports";
+}
+
+}  // namespace
+
+void ExpectSystemImportsOnly(const std::string& path) {
+  ExpectImportsFrom(path, {"kernel32.dll", "msvcrt.dll"}, "KERNEL32.dll and msvcrt.dll");
+}
+
+void ExpectProgramSystemImportsOnly(const std::string& path) {
+  ExpectImportsFrom(path, {"kernel32.dll", "msvcrt.dll", "advapi32.dll"}, "KERNEL32.dll, msvcrt.dll and ADVAPI32.dll");
 }
 
 void ExpectDriverExports(const std::string& path, bool win64) {

@@ -9,7 +9,9 @@ namespace wine_tests {
 
 // win64: PE32+ for x86-64; otherwise PE32 for i386.
 void ExpectDriverExports(const std::string& path, bool win64);
-// KERNEL32.dll, and msvcrt.dll at most.
+// KERNEL32.dll, and msvcrt.dll at most; a program may also import
+// ADVAPI32.dll (the registry), which every Windows has too.
 void ExpectSystemImportsOnly(const std::string& path);
+void ExpectProgramSystemImportsOnly(const std::string& path);
 
 }  // namespace wine_tests

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "port_from_file_name.h"
+
 namespace {
 
 bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix) {
@@ -28,36 +30,26 @@ unsigned PortNumberAt(const std::string& text, size_t at, size_t* end) {
   return number;
 }
 
+const char* Family(Instrument instrument) { return instrument == Instrument::Thermometer ? "thermcom" : "luxcom"; }
+
 }  // namespace
 
 bool DriverOfFileName(const std::string& path, Instrument* instrument, unsigned* port) {
-  const size_t slash = path.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t at = 0;
-  Instrument which;
-  if (StartsWithNoCase(name, 0, "thermcom")) {
-    which = Instrument::Thermometer;
-    at = 8;
-  } else if (StartsWithNoCase(name, 0, "luxcom")) {
-    which = Instrument::LightMeter;
-    at = 6;
-  } else {
-    return false;
+  // The drivers' own rule, for the Windows DLLs and the native twins alike.
+  for (const Instrument which : {Instrument::Thermometer, Instrument::LightMeter}) {
+    for (const char* extension : {".dll", ".so"}) {
+      const unsigned number = PortFromFileName(path.c_str(), Family(which), extension);
+      if (number == 0) continue;
+      *instrument = which;
+      *port = number;
+      return true;
+    }
   }
-  size_t end = 0;
-  const unsigned number = PortNumberAt(name, at, &end);
-  // The extension: a dot and at least one character, with no second dot.
-  if (number == 0 || end >= name.size() || name[end] != '.' || end + 1 == name.size() ||
-      name.find('.', end + 1) != std::string::npos) {
-    return false;
-  }
-  *instrument = which;
-  *port = number;
-  return true;
+  return false;
 }
 
 std::string DriverStem(Instrument instrument, unsigned port) {
-  return (instrument == Instrument::Thermometer ? "thermcom" : "luxcom") + std::to_string(port);
+  return Family(instrument) + std::to_string(port);
 }
 
 unsigned ComNumber(const std::string& name) {

@@ -11,7 +11,7 @@ constexpr unsigned KitPortsMax = 8;
 constexpr unsigned ComPortsMax = 255;
 
 // The instrument and port that a driver's file name says: thermcomN or
-// luxcomN (any case, N 1 to 255 without a leading zero) and an extension,
+// luxcomN (any case, N 1 to 255 without a leading zero) and .dll or .so,
 // after any folder. False for any other name, which tells no port.
 bool DriverOfFileName(const std::string& path, Instrument* instrument, unsigned* port);
 
