@@ -5,10 +5,19 @@
 // (threads_win32.cpp: critical sections and a TLS slot; threads_posix.cpp:
 // pthread mutexes and thread_local).
 
-// pead's and psad's cells of one thread.
+#include <cstddef>
+
+// Room for a channel's name: 20 characters and the NUL.
+constexpr size_t ChannelNameSize = 21;
+
+// What the exports hand back by address to one thread: pead's and psad's
+// values and the names nea and nead build. Another thread's call cannot
+// change them before this thread has read them.
 struct ThreadCells {
   double pead;
   double psad;
+  char nea[ChannelNameSize];
+  char nead[ChannelNameSize];
 };
 
 // At load, before any export can run.
@@ -24,8 +33,8 @@ void ThreadEnded();
 // another thread is reading.
 bool TryLockLine();
 void UnlockLine();
-// The device's readings and the names built from them: held only while a
-// frame is decoded into them or an answer is taken from them.
+// The device's readings: held only while a frame is decoded into them or an
+// answer or a name is taken from them.
 void LockReadings();
 void UnlockReadings();
 

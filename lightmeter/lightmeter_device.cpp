@@ -10,12 +10,6 @@
 #include "rounding.h"
 #include "shared_readings.h"
 
-namespace {
-
-char NeaText[21];  // 20 characters and the NUL
-
-}  // namespace
-
 void DecodeFrame(const unsigned char* text, size_t length) { DecodeLightMeterFrame(text, length); }
 
 int32_t DeviceEa(int32_t n) {
@@ -32,17 +26,18 @@ double DeviceEad(int32_t n) {
   return Illuminance;
 }
 
+// The unit's label, in the calling thread's own buffer; nead answers
+// through it.
 const char* DeviceNea(int32_t n) {
   if (n == 0) PollDevice();
-  char name[sizeof NeaText];
+  char* name = CallerCells()->nea;
   size_t length = 0;
   ReadingsHeld held;
   if (n == 0) {
-    for (; UnitLabel[length] != '\0' && length + 1 < sizeof name; ++length) name[length] = UnitLabel[length];
+    for (; UnitLabel[length] != '\0' && length + 1 < ChannelNameSize; ++length) name[length] = UnitLabel[length];
   }
   name[length] = '\0';
-  PublishName(NeaText, name);
-  return NeaText;
+  return name;
 }
 
 const char* DeviceNead(int32_t n) { return DeviceNea(n); }

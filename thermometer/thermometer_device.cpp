@@ -24,21 +24,18 @@ const Channel Channels[ThermometerChannels] = {
     {"T2*10", &T2, &T2UnitLabel, 10.0},
 };
 
-constexpr size_t NameBufferSize = 21;  // 20 characters and the NUL
 constexpr size_t NameLengthMax = 15;
-char NeaText[NameBufferSize];
-char NeadText[NameBufferSize];
 
 bool IsChannel(int32_t n) { return n >= 0 && n < ThermometerChannels; }
 
 double Value(int32_t n) { return *Channels[n].value * Channels[n].factor; }
 
-// "<name> <unit label>", cut to NameLengthMax; empty for no channel.
-const char* WriteName(char (&buffer)[NameBufferSize], int32_t n) {
-  char name[NameBufferSize];
+// "<name> <unit label>", cut to NameLengthMax; empty for no channel. Written
+// into the calling thread's own buffer.
+const char* WriteName(char (&buffer)[ChannelNameSize], int32_t n) {
   size_t length = 0;
   auto append = [&](const char* text) {
-    for (; *text != '\0' && length < NameLengthMax; ++text) name[length++] = *text;
+    for (; *text != '\0' && length < NameLengthMax; ++text) buffer[length++] = *text;
   };
   ReadingsHeld held;
   if (IsChannel(n)) {
@@ -46,8 +43,7 @@ const char* WriteName(char (&buffer)[NameBufferSize], int32_t n) {
     append(" ");
     append(*Channels[n].unitLabel);
   }
-  name[length] = '\0';
-  PublishName(buffer, name);
+  buffer[length] = '\0';
   return buffer;
 }
 
@@ -71,10 +67,10 @@ double DeviceEad(int32_t n) {
 
 const char* DeviceNea(int32_t n) {
   PollDevice();
-  return WriteName(NeaText, n);
+  return WriteName(CallerCells()->nea, n);
 }
 
 const char* DeviceNead(int32_t n) {
   PollDevice();
-  return WriteName(NeadText, n);
+  return WriteName(CallerCells()->nead, n);
 }

@@ -55,13 +55,15 @@ inline std::string LightMeterName(int n) { return n == 0 ? "(lux)" : ""; }
 // What each host thread calls, round and round: one plan per thread, calls
 // "export.n" separated by commas. Each thread asks pead for another channel
 // than the others, so that a cell shared between threads would hand one
-// thread another's value. Names are asked for with the same index by every
-// thread: the name buffers are shared and change only with the units.
+// thread another's value; likewise names, asked for with other indexes by
+// other threads (a light meter's nea(1) answers the empty name), so that a
+// name buffer shared between threads would hand one thread another's name.
 inline std::vector<std::string> ThermometerPlans() {
-  return {"ead.0,pead.1,nea.0", "stdead.1,pead.0,ea.2", "stdead.3,pead.2,nead.1", "stdea.0,pead.3,ead.2"};
+  return {"ead.0,pead.1,nea.0", "stdead.1,pead.0,ea.2,nea.1", "stdead.3,pead.2,nead.1,nea.3",
+          "stdea.0,pead.3,ead.2,nead.2"};
 }
 inline std::vector<std::string> LightMeterPlans() {
-  return {"ead.0,pead.1,nea.0", "stdead.0,pead.0,ea.0", "stdea.0,pead.1,ead.1"};
+  return {"ead.0,pead.1,nea.0", "stdead.0,pead.0,ea.0,nea.1", "stdea.0,pead.1,ead.1,nead.0"};
 }
 
 }  // namespace frame_sequence

@@ -55,18 +55,33 @@ struct Device {
 };
 void PrintTo(const Device& d, std::ostream* out) { *out << d.name; }
 
+// The threads' plans of the Wine test, "export.n" separated by commas.
+std::vector<std::vector<Call>> ParsePlans(const std::vector<std::string>& plans) {
+  std::vector<std::vector<Call>> parsed;
+  for (const std::string& plan : plans) {
+    std::vector<Call> calls;
+    for (size_t at = 0; at < plan.size();) {
+      size_t comma = plan.find(',', at);
+      if (comma == std::string::npos) comma = plan.size();
+      const std::string call = plan.substr(at, comma - at);
+      const size_t dot = call.find('.');
+      for (int op = 0; op <= static_cast<int>(Op::Nead); ++op) {
+        if (call.compare(0, dot, OpName(static_cast<Op>(op))) == 0) {
+          calls.push_back({static_cast<Op>(op), std::atoi(call.c_str() + dot + 1)});
+        }
+      }
+      at = comma + 1;
+    }
+    parsed.push_back(calls);
+  }
+  return parsed;
+}
+
 const Device Devices[] = {
     {"thermometer", THREADS_THERMOMETER, frame_sequence::ThermometerFrame, frame_sequence::ThermometerValues,
-     frame_sequence::ThermometerName,
-     {{{Op::Ead, 0}, {Op::Pead, 1}, {Op::Nea, 0}},
-      {{Op::Stdead, 1}, {Op::Pead, 0}, {Op::Ea, 2}},
-      {{Op::Stdead, 3}, {Op::Pead, 2}, {Op::Nead, 1}},
-      {{Op::Stdea, 0}, {Op::Pead, 3}, {Op::Ead, 2}}}},
+     frame_sequence::ThermometerName, ParsePlans(frame_sequence::ThermometerPlans())},
     {"lightmeter", THREADS_LIGHTMETER, frame_sequence::LightMeterFrame, frame_sequence::LightMeterValues,
-     frame_sequence::LightMeterName,
-     {{{Op::Ead, 0}, {Op::Pead, 1}, {Op::Nea, 0}},
-      {{Op::Stdead, 0}, {Op::Pead, 0}, {Op::Ea, 0}},
-      {{Op::Stdea, 0}, {Op::Pead, 1}, {Op::Ead, 1}}}},
+     frame_sequence::LightMeterName, ParsePlans(frame_sequence::LightMeterPlans())},
 };
 
 // The exports a plan calls, from a dlopen'ed twin with its own state.
