@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "port_under_test.h"
+
 namespace {
 
 using Ead = double (*)(int32_t);
@@ -41,32 +43,13 @@ struct Loaded {
 
 class SharedPort : public ::testing::Test {
  protected:
-  int master = -1;
-  int slave = -1;  // held open so that what is written stays queued
-  std::string slavePath;
-  std::string folder;
-  std::string previousFolder;
+  PortUnderTest port;
+  int& master = port.master;
+  int& slave = port.slave;
+  const std::string& slavePath = port.slavePath;
 
-  void SetUp() override {
-    char name[128];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slavePath = name;
-    char temporary[] = "/tmp/shared-port-XXXXXX";
-    ASSERT_NE(mkdtemp(temporary), nullptr);
-    folder = temporary;
-    char* current = getcwd(nullptr, 0);
-    previousFolder = current;
-    std::free(current);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
-    ASSERT_EQ(symlink(slavePath.c_str(), "port-under-test"), 0);
-  }
-  void TearDown() override {
-    unlink((folder + "/port-under-test").c_str());
-    if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
-    rmdir(folder.c_str());
-    close(slave);
-    close(master);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(port.Open("shared-port")); }
+  void TearDown() override { port.Close(); }
 
   // Writes bytes as the instrument and waits until all of them are queued.
   void Send(const std::string& bytes) {

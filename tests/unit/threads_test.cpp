@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "frame_sequence.h"
+#include "port_under_test.h"
 #include "test_text.h"
 
 namespace {
@@ -167,31 +168,12 @@ void RunPlan(const Library& lib, const Device& device, const std::vector<Call>& 
 
 class SeveralThreads : public ::testing::TestWithParam<Device> {
  protected:
-  int master = -1;
-  int slave = -1;  // held open so that what is written stays queued
-  std::string folder;
-  std::string previousFolder;
+  PortUnderTest port;
+  int& master = port.master;
+  int& slave = port.slave;
 
-  // The twin opens "port-under-test" in the working folder: a link to the pty.
-  void SetUp() override {
-    char name[128];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    char temporary[] = "/tmp/threads-XXXXXX";
-    ASSERT_NE(mkdtemp(temporary), nullptr);
-    folder = temporary;
-    char* current = getcwd(nullptr, 0);
-    previousFolder = current;
-    std::free(current);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
-    ASSERT_EQ(symlink(name, "port-under-test"), 0);
-  }
-  void TearDown() override {
-    unlink((folder + "/port-under-test").c_str());
-    if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
-    rmdir(folder.c_str());
-    close(slave);
-    close(master);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(port.Open("threads")); }
+  void TearDown() override { port.Close(); }
   int Queued() const {
     int count = -1;
     return ioctl(slave, FIONREAD, &count) == 0 ? count : -1;

@@ -1,0 +1,43 @@
+#pragma once
+// A pseudo-terminal as the port of a test build of a deliverable: the row of
+// such builds names "port-under-test", a path relative to the working
+// folder, so the fixture makes a temporary folder, goes into it and links
+// that name to the pty's slave. The slave stays open in the test, so that
+// what the test writes stays queued until a driver reads it.
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+struct PortUnderTest {
+  int master = -1;
+  int slave = -1;
+  std::string slavePath;
+  std::string folder;
+  std::string previousFolder;
+
+  // Call through ASSERT_NO_FATAL_FAILURE; prefix names the temporary folder.
+  void Open(const std::string& prefix) {
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    slavePath = name;
+    std::string temporary = "/tmp/" + prefix + "-XXXXXX";
+    ASSERT_NE(mkdtemp(&temporary[0]), nullptr);
+    folder = temporary;
+    char* current = getcwd(nullptr, 0);
+    previousFolder = current;
+    std::free(current);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_EQ(symlink(slavePath.c_str(), "port-under-test"), 0);
+  }
+  void Close() {
+    unlink((folder + "/port-under-test").c_str());
+    if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
+    rmdir(folder.c_str());
+    close(slave);
+    close(master);
+  }
+};
