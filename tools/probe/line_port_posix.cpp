@@ -13,43 +13,28 @@
 
 namespace {
 
-MessageId Refusal(int code) {
-  switch (code) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return MessageId::PortNoSuchPort;
-    case EWOULDBLOCK:
-    case EBUSY:
-      return MessageId::PortInUse;
-    case EACCES:
-    case EPERM:
-      return MessageId::PortAccessDenied;
-    case ENOTTY:
-    case EISDIR:
-      return MessageId::PortNotSerial;
-    default:
-      return MessageId::PortCannotOpen;
-  }
-}
+struct Refused {
+  PortRefusal reason;
+  MessageId message;
+};
 
-PortRefusal RefusalOf(int code) {
+Refused RefusalOf(int code) {
   switch (code) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
-      return PortRefusal::NoSuchPort;
+      return {PortRefusal::NoSuchPort, MessageId::PortNoSuchPort};
     case EWOULDBLOCK:
     case EBUSY:
-      return PortRefusal::InUse;
+      return {PortRefusal::InUse, MessageId::PortInUse};
     case EACCES:
     case EPERM:
-      return PortRefusal::AccessDenied;
+      return {PortRefusal::AccessDenied, MessageId::PortAccessDenied};
     case ENOTTY:
     case EISDIR:
-      return PortRefusal::NotSerial;
+      return {PortRefusal::NotSerial, MessageId::PortNotSerial};
     default:
-      return PortRefusal::Other;
+      return {PortRefusal::Other, MessageId::PortCannotOpen};
   }
 }
 
@@ -57,9 +42,11 @@ PortRefusal RefusalOf(int code) {
 
 bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
   const int fd = OpenSerialDevice(name.c_str());
-  if (refusal != nullptr) *refusal = fd < 0 ? RefusalOf(-fd) : PortRefusal::None;
+  if (refusal != nullptr) *refusal = PortRefusal::None;
   if (fd < 0) {
-    *error = Text(Refusal(-fd), {name, std::strerror(-fd), ExamplePort()});
+    const Refused refused = RefusalOf(-fd);
+    if (refusal != nullptr) *refusal = refused.reason;
+    *error = Text(refused.message, {name, std::strerror(-fd), ExamplePort()});
     return false;
   }
   port->handle = fd;

@@ -1,9 +1,9 @@
 // `probe line` on a Windows serial port.
 #include <windows.h>
 
-#include <cctype>
 #include <cstdio>
 
+#include "driver_files.h"
 #include "line_port.h"
 #include "messages.h"
 #include "probe_platform.h"
@@ -17,52 +17,33 @@ std::string SystemMessage(DWORD code) {
   return SystemErrorText(code) + ", " + Text(MessageId::SystemErrorNumber, {std::to_string(code)});
 }
 
-MessageId Refusal(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      return MessageId::PortNoSuchPort;
-    case ERROR_SHARING_VIOLATION:
-      return MessageId::PortInUse;
-    // A port that another program holds answers this too.
-    case ERROR_ACCESS_DENIED:
-      return MessageId::PortAccessDeniedOrInUse;
-    default:
-      return MessageId::PortCannotOpen;
-  }
-}
+struct Refused {
+  PortRefusal reason;
+  MessageId message;
+};
 
-// A port that another program holds answers access denied, which is by far
-// its most common cause: it counts as in use.
-PortRefusal RefusalOf(DWORD code) {
+Refused RefusalOf(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-      return PortRefusal::NoSuchPort;
+      return {PortRefusal::NoSuchPort, MessageId::PortNoSuchPort};
     case ERROR_SHARING_VIOLATION:
+      return {PortRefusal::InUse, MessageId::PortInUse};
+    // A port that another program holds answers access denied, which is by
+    // far its most common cause: it counts as in use, and the words say both.
     case ERROR_ACCESS_DENIED:
-      return PortRefusal::InUse;
+      return {PortRefusal::InUse, MessageId::PortAccessDeniedOrInUse};
     default:
-      return PortRefusal::Other;
+      return {PortRefusal::Other, MessageId::PortCannotOpen};
   }
 }
 
 // From COM10 on, a port opens only by its device path.
 std::string DevicePath(const std::string& name) {
-  size_t i = 3;
-  const bool com = name.size() > 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
-                   std::toupper(static_cast<unsigned char>(name[1])) == 'O' &&
-                   std::toupper(static_cast<unsigned char>(name[2])) == 'M';
-  unsigned number = 0;
-  for (; com && i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) && number < 1000; ++i) {
-    number = number * 10 + static_cast<unsigned>(name[i] - '0');
-  }
-  const bool whole = com && i > 3 && (i == name.size() || (name[i] == ':' && i + 1 == name.size()));
-  return whole && number >= 10 ? "\\\\.\\COM" + std::to_string(number) : name;
+  const unsigned number = ComNumber(name);
+  return number >= 10 ? "\\\\.\\COM" + std::to_string(number) : name;
 }
 
 }  // namespace
@@ -74,9 +55,10 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, P
   HANDLE handle = CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    *refusal = RefusalOf(GetLastError());
     const DWORD code = GetLastError();
-    *error = Text(Refusal(code), {name, SystemMessage(code)});
+    const Refused refused = RefusalOf(code);
+    *refusal = refused.reason;
+    *error = Text(refused.message, {name, SystemMessage(code)});
     return false;
   }
   DCB settings{};
