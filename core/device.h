@@ -8,13 +8,18 @@
 constexpr int32_t NoChannel = -777;
 constexpr double NoChannelValue = -777.0;
 
-// Decodes a frame of 6 to 20 characters (any byte values) and overwrites
-// the whole device state. Called only by PollDevice, under the readings lock.
+// Decodes a frame of 6 to 20 characters (any byte values), overwrites the
+// whole device state and publishes its readings (shared_readings.h). Called
+// only by PollDevice, on the thread that holds the line.
 void DecodeFrame(const unsigned char* text, size_t length);
 
+// Makes the device state as it stands the readings that answers are taken
+// from; DecodeFrame does it after every decode.
+void PublishReadings();
+
 // The answers of the four analog-input operations for channel n, each
-// polling the line as the device requires, then reading the device state
-// under the readings lock (shared_readings.h).
+// polling the line as the device requires, then taking one published
+// reading.
 int32_t DeviceEa(int32_t n);
 double DeviceEad(int32_t n);
 const char* DeviceNea(int32_t n);

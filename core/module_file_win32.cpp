@@ -7,8 +7,8 @@ const char LibraryExtension[] = ".dll";
 
 namespace {
 
-// Longer paths are not looked at: the driver then keeps its built port.
-constexpr DWORD PathCapacity = 1024;
+// The longest path Windows gives, with the \\?\ prefix; used only at load.
+constexpr DWORD PathCapacity = 32768;
 wchar_t LoadedPath[PathCapacity];
 wchar_t LongPath[PathCapacity];
 char AsciiPath[PathCapacity];

@@ -9,9 +9,18 @@
 // makes no further call; after an open every configuration step runs
 // whatever the earlier ones gave.
 intptr_t PlatformOpen(const char* name, const char* settings, uint16_t timeoutMs);
-// Clears the line's error flags and gives the input-queue count; false when
-// the query fails.
-bool PlatformInputQueue(intptr_t handle, uint32_t* count);
+// Runs work where no caller waits on it: an open can hang for seconds, and
+// a close of a vanished device too. False when it could not be started;
+// then work does not run.
+bool PlatformRunApart(void (*work)());
+// What the status query says of the port.
+enum class PortStatus {
+  Answered,  // *count holds the bytes waiting; line errors were cleared
+  Gone,      // the device went away: close the handle
+  NotOurs,   // the value is no open handle any more: it must not be closed
+};
+// Clears the line's error flags and gives the input-queue count.
+PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count);
 // Reads at most one byte; true when one was read.
 bool PlatformReadOne(intptr_t handle, unsigned char* byte);
 // Milliseconds from a monotonic clock, cut to 32 bits.

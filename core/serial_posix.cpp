@@ -5,6 +5,7 @@
 // not parsed: every deliverable asks for 9600 8N1, which is what this open
 // applies.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -83,11 +84,27 @@ intptr_t PlatformOpen(const char* name, const char* /*settings*/, uint16_t /*tim
   return fd < 0 ? NoHandle : fd;
 }
 
-bool PlatformInputQueue(intptr_t handle, uint32_t* count) {
-  int waiting = 0;
-  if (ioctl(static_cast<int>(handle), FIONREAD, &waiting) != 0 || waiting < 0) return false;
-  *count = static_cast<uint32_t>(waiting);
+// An open of a terminal device with O_NONBLOCK returns at once, and so does
+// a close: both run on the caller's thread.
+bool PlatformRunApart(void (*work)()) {
+  work();
   return true;
+}
+
+PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count) {
+  const int fd = static_cast<int>(handle);
+  int waiting = 0;
+  if (ioctl(fd, FIONREAD, &waiting) != 0) return errno == EBADF ? PortStatus::NotOurs : PortStatus::Gone;
+  if (waiting < 0) return PortStatus::Gone;
+  // A line that hung up (a USB adapter pulled out, a pty's other side
+  // closed) still counts 0 bytes; only poll tells. Asked only when nothing
+  // waits, so a drain costs nothing more.
+  if (waiting == 0) {
+    pollfd line{fd, POLLIN, 0};
+    if (poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR)) != 0) return PortStatus::Gone;
+  }
+  *count = static_cast<uint32_t>(waiting);
+  return PortStatus::Answered;
 }
 
 bool PlatformReadOne(intptr_t handle, unsigned char* byte) {

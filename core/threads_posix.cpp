@@ -1,14 +1,11 @@
-// pthread mutexes and thread_local behind the shared state (native builds).
-// The mutexes are made with the library's data when it is loaded, and a
-// thread's cells go with the thread, so start and end have nothing to do.
-#include <pthread.h>
-
+// thread_local behind the per-thread state (native builds). A thread's cells
+// go with the thread, so start and end have nothing to do. A POSIX thread
+// cannot be ended from outside in the middle of a call the way Windows'
+// TerminateThread ends one, so no holder of the line is ever taken for ended.
 #include "thread_platform.h"
 
 namespace {
 
-pthread_mutex_t LineLock = PTHREAD_MUTEX_INITIALIZER;
-pthread_mutex_t ReadingsLock = PTHREAD_MUTEX_INITIALIZER;
 thread_local ThreadCells Cells;
 
 }  // namespace
@@ -17,9 +14,6 @@ void ThreadsStart() {}
 void ThreadsEnd() {}
 void ThreadEnded() {}
 
-bool TryLockLine() { return pthread_mutex_trylock(&LineLock) == 0; }
-void UnlockLine() { pthread_mutex_unlock(&LineLock); }
-void LockReadings() { pthread_mutex_lock(&ReadingsLock); }
-void UnlockReadings() { pthread_mutex_unlock(&ReadingsLock); }
-
 ThreadCells* CallerCells() { return &Cells; }
+ThreadMark CallerThreadMark() { return reinterpret_cast<ThreadMark>(&Cells); }
+bool ThreadHasEnded(ThreadMark) { return false; }

@@ -1,89 +1,108 @@
-// Critical sections and a TLS slot behind the shared state (Windows builds),
-// all of kernel32 since Windows XP. A thread's cells are claimed from a
-// fixed pool at its first pead or psad and given back when it ends; only
-// past the pool's size do they come from the heap, in blocks kept for reuse
-// until unload.
+// Thread handles and a TLS slot behind the per-thread state (Windows
+// builds), all of kernel32. A thread's cells are claimed from a fixed pool
+// at its first call that needs them, with a handle of the thread made once,
+// and come back when the thread ends: at its thread-detach notification, or,
+// for a thread ended by TerminateThread (which skips it), when a later claim
+// finds its handle signalled. Only past the pool's size do cells come from
+// the heap, in blocks kept for reuse until unload.
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 
 #include "thread_platform.h"
 
 namespace {
 
-CRITICAL_SECTION LineLock;
-CRITICAL_SECTION ReadingsLock;
-DWORD CellsSlot = TLS_OUT_OF_INDEXES;
-
 struct PooledCells {
   ThreadCells cells;
   volatile LONG taken;
+  // The holder's thread handle and its mark; the handle is closed by
+  // whoever takes it out of here when the cells come back.
+  HANDLE volatile thread;
+  ThreadMark mark;
   PooledCells* next;  // heap blocks only
 };
 constexpr size_t PoolSize = 64;
 PooledCells Pool[PoolSize];
 PooledCells* volatile HeapBlocks = nullptr;
+DWORD CellsSlot = TLS_OUT_OF_INDEXES;
 // For every thread when no TLS slot could be had: as before threads had
 // cells of their own.
 ThreadCells SharedCells;
+// Counts claims, for marks that are never given twice.
+std::atomic<uint32_t> Claims{0};
+
+// A mark is the claim's number and the thread handle's 32 significant bits
+// (Windows keeps handles within 32 bits, sign-extended, on 64-bit systems
+// too). A thread without a handle gets its id with the low bit set, which
+// no handle has: it can hold the line but is never taken for ended.
+ThreadMark MarkOf(uint32_t claim, HANDLE thread) {
+  return static_cast<ThreadMark>(claim) << 32 | static_cast<uint32_t>(reinterpret_cast<uintptr_t>(thread));
+}
+HANDLE HandleOf(ThreadMark mark) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(static_cast<int32_t>(static_cast<uint32_t>(mark))));
+}
+ThreadMark HandlelessMark() { return static_cast<ThreadMark>(GetCurrentThreadId()) << 1 | 1u; }
+
+bool HandleHasEnded(HANDLE thread) {
+  DWORD code;
+  // GetExitCodeThread first: it fails, without effect, on a value that is no
+  // longer a thread's handle, where a wait could take a signal from
+  // something of the host's.
+  return GetExitCodeThread(thread, &code) && WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
 
 bool Claim(PooledCells& cells) { return InterlockedCompareExchange(&cells.taken, 1, 0) == 0; }
 
-PooledCells* ClaimCells() {
+// Cells whose thread has ended without giving them back, and that no longer
+// hold the line.
+bool Reclaim(PooledCells& cells) {
+  HANDLE thread = cells.thread;
+  if (thread == nullptr || cells.taken == 0 || cells.mark == LineHolder() || !HandleHasEnded(thread)) return false;
+  if (InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&cells.thread), nullptr, thread) != thread)
+    return false;
+  CloseHandle(thread);
+  return true;
+}
+
+template <typename Take>
+PooledCells* FirstOf(Take take) {
   for (PooledCells& cells : Pool) {
-    if (Claim(cells)) return &cells;
+    if (take(cells)) return &cells;
   }
   for (PooledCells* cells = HeapBlocks; cells != nullptr; cells = cells->next) {
-    if (Claim(*cells)) return cells;
+    if (take(*cells)) return cells;
   }
-  auto* block = static_cast<PooledCells*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PooledCells)));
-  if (block == nullptr) return nullptr;
-  block->taken = 1;
-  PooledCells* head;
-  do {
-    head = HeapBlocks;
-    block->next = head;
-  } while (InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&HeapBlocks), block, head) != head);
-  return block;
+  return nullptr;
 }
 
-}  // namespace
-
-void ThreadsStart() {
-  InitializeCriticalSection(&LineLock);
-  InitializeCriticalSection(&ReadingsLock);
-  CellsSlot = TlsAlloc();
-}
-
-void ThreadsEnd() {
-  if (CellsSlot != TLS_OUT_OF_INDEXES) TlsFree(CellsSlot);
-  CellsSlot = TLS_OUT_OF_INDEXES;
-  for (PooledCells* block = HeapBlocks; block != nullptr;) {
-    PooledCells* next = block->next;
-    HeapFree(GetProcessHeap(), 0, block);
-    block = next;
+PooledCells* ClaimCells() {
+  PooledCells* own = FirstOf(Claim);
+  if (own == nullptr) own = FirstOf(Reclaim);
+  if (own == nullptr) {
+    own = static_cast<PooledCells*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PooledCells)));
+    if (own == nullptr) return nullptr;
+    own->taken = 1;
+    PooledCells* head;
+    do {
+      head = HeapBlocks;
+      own->next = head;
+    } while (InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&HeapBlocks), own, head) != head);
   }
-  HeapBlocks = nullptr;
-  DeleteCriticalSection(&ReadingsLock);
-  DeleteCriticalSection(&LineLock);
+  HANDLE thread = nullptr;
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, GetCurrentThread(), process, &thread, SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0))
+    thread = nullptr;
+  own->mark = thread != nullptr ? MarkOf(++Claims, thread) : HandlelessMark();
+  own->thread = thread;
+  return own;
 }
 
-void ThreadEnded() {
-  if (CellsSlot == TLS_OUT_OF_INDEXES) return;
-  auto* own = static_cast<PooledCells*>(TlsGetValue(CellsSlot));
-  if (own == nullptr) return;
-  TlsSetValue(CellsSlot, nullptr);
-  InterlockedExchange(&own->taken, 0);
-}
-
-bool TryLockLine() { return TryEnterCriticalSection(&LineLock) != 0; }
-void UnlockLine() { LeaveCriticalSection(&LineLock); }
-void LockReadings() { EnterCriticalSection(&ReadingsLock); }
-void UnlockReadings() { LeaveCriticalSection(&ReadingsLock); }
-
-ThreadCells* CallerCells() {
-  if (CellsSlot == TLS_OUT_OF_INDEXES) return &SharedCells;
-  // TlsGetValue clears the thread's last error; the host keeps its own.
+// The calling thread's pooled cells, claimed at its first call; null when
+// none could be had. Keeps the host's last error.
+PooledCells* OwnCells() {
+  if (CellsSlot == TLS_OUT_OF_INDEXES) return nullptr;
   const DWORD lastError = GetLastError();
   auto* own = static_cast<PooledCells*>(TlsGetValue(CellsSlot));
   if (own == nullptr) {
@@ -91,5 +110,58 @@ ThreadCells* CallerCells() {
     if (own != nullptr) TlsSetValue(CellsSlot, own);
   }
   SetLastError(lastError);
+  return own;
+}
+
+void CloseThreadHandle(PooledCells& cells) {
+  HANDLE thread = static_cast<HANDLE>(InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&cells.thread), nullptr));
+  if (thread != nullptr) CloseHandle(thread);
+}
+
+}  // namespace
+
+void ThreadsStart() { CellsSlot = TlsAlloc(); }
+
+void ThreadsEnd() {
+  if (CellsSlot != TLS_OUT_OF_INDEXES) TlsFree(CellsSlot);
+  CellsSlot = TLS_OUT_OF_INDEXES;
+  for (PooledCells& cells : Pool) CloseThreadHandle(cells);
+  for (PooledCells* block = HeapBlocks; block != nullptr;) {
+    PooledCells* next = block->next;
+    CloseThreadHandle(*block);
+    HeapFree(GetProcessHeap(), 0, block);
+    block = next;
+  }
+  HeapBlocks = nullptr;
+}
+
+void ThreadEnded() {
+  if (CellsSlot == TLS_OUT_OF_INDEXES) return;
+  auto* own = static_cast<PooledCells*>(TlsGetValue(CellsSlot));
+  if (own == nullptr) return;
+  TlsSetValue(CellsSlot, nullptr);
+  CloseThreadHandle(*own);
+  InterlockedExchange(&own->taken, 0);
+}
+
+ThreadCells* CallerCells() {
+  PooledCells* own = OwnCells();
   return own != nullptr ? &own->cells : &SharedCells;
+}
+
+ThreadMark CallerThreadMark() {
+  PooledCells* own = OwnCells();
+  if (own != nullptr) return own->mark;
+  const DWORD lastError = GetLastError();
+  const ThreadMark mark = HandlelessMark();
+  SetLastError(lastError);
+  return mark;
+}
+
+bool ThreadHasEnded(ThreadMark mark) {
+  if ((mark & 1u) != 0) return false;
+  const DWORD lastError = GetLastError();
+  const bool ended = HandleHasEnded(HandleOf(mark));
+  SetLastError(lastError);
+  return ended;
 }

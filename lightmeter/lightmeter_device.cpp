@@ -9,21 +9,36 @@
 #include "frame_reception.h"
 #include "rounding.h"
 #include "shared_readings.h"
+#include "thread_platform.h"
 
-void DecodeFrame(const unsigned char* text, size_t length) { DecodeLightMeterFrame(text, length); }
+namespace {
+
+// The readings as the host's threads see them, published after each decode.
+Reading<double> ReadIlluminance{0.0};
+Reading<const char*> ReadUnitLabel{""};
+
+}  // namespace
+
+void PublishReadings() {
+  ReadIlluminance.Publish(Illuminance);
+  ReadUnitLabel.Publish(UnitLabel);
+}
+
+void DecodeFrame(const unsigned char* text, size_t length) {
+  DecodeLightMeterFrame(text, length);
+  PublishReadings();
+}
 
 int32_t DeviceEa(int32_t n) {
   if (n != 0) return NoChannel;
   PollDevice();
-  ReadingsHeld held;
-  return RoundHalfEven(Illuminance);
+  return RoundHalfEven(ReadIlluminance.Get());
 }
 
 double DeviceEad(int32_t n) {
   if (n != 0) return NoChannelValue;
   PollDevice();
-  ReadingsHeld held;
-  return Illuminance;
+  return ReadIlluminance.Get();
 }
 
 // The unit's label, in the calling thread's own buffer; nead answers
@@ -32,9 +47,9 @@ const char* DeviceNea(int32_t n) {
   if (n == 0) PollDevice();
   char* name = CallerCells()->nea;
   size_t length = 0;
-  ReadingsHeld held;
   if (n == 0) {
-    for (; UnitLabel[length] != '\0' && length + 1 < ChannelNameSize; ++length) name[length] = UnitLabel[length];
+    const char* label = ReadUnitLabel.Get();
+    for (; label[length] != '\0' && length + 1 < ChannelNameSize; ++length) name[length] = label[length];
   }
   name[length] = '\0';
   return name;

@@ -13,6 +13,7 @@
 
 #include "deliverable.h"
 #include "driver_exports.h"
+#include "device.h"
 #include "fake_line.h"
 #include "frame_reception.h"
 #include "test_text.h"
@@ -48,6 +49,7 @@ class Exports : public ::testing::Test {
     fake_line::StartAsLoaded();
     T1 = T2 = 0.0;
     T1UnitLabel = T2UnitLabel = "";
+    PublishReadings();
     fake_line::Arrive(WorkedExample);
     ead(0);
   }

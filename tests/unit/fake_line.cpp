@@ -14,6 +14,7 @@ std::string OpenedName;
 std::string OpenedSettings;
 int Opens = 0;
 int Closes = 0;
+int ClosedHandle = 0;
 int Queries = 0;
 int Reads = 0;
 bool OpenFails = false;
@@ -21,6 +22,7 @@ bool OpenFails = false;
 namespace {
 std::deque<unsigned char> Queue;
 bool QueriesFail = false;
+bool FailuresNotOurs = false;
 int QueriesLeft = -1;  // successful queries before they fail; -1: no limit
 bool ReadsFail = false;
 uint32_t Clock = 0;
@@ -32,7 +34,8 @@ constexpr intptr_t FakeHandle = 7;
 
 void Reset() {
   Queue.clear();
-  QueriesFail = ReadsFail = OpenFails = false;
+  QueriesFail = ReadsFail = OpenFails = FailuresNotOurs = false;
+  ClosedHandle = 0;
   QueriesLeft = -1;
   Clock = 0;
   ClockReadings = 0;
@@ -46,10 +49,15 @@ void StartAsLoaded() {
   OpenPort();
   FrameBuffer.length = 0;
   LastChar = 0;
+  SkipToTerminator = false;
 }
 void Arrive(const std::string& bytes) { Queue.insert(Queue.end(), bytes.begin(), bytes.end()); }
 size_t Queued() { return Queue.size(); }
-void FailQueries(bool fail) { QueriesFail = fail; }
+void FailQueries(bool fail) {
+  QueriesFail = fail;
+  QueriesLeft = -1;
+}
+void FailQueriesAsNotOurs(bool notOurs) { FailuresNotOurs = notOurs; }
 void FailQueriesAfter(int successes) { QueriesLeft = successes; }
 void FailReads(bool fail) { ReadsFail = fail; }
 void SetClock(uint32_t ms) { Clock = ms; }
@@ -66,13 +74,19 @@ intptr_t PlatformOpen(const char* name, const char* settings, uint16_t) {
   return OpenFails ? NoHandle : FakeHandle;
 }
 
-bool PlatformInputQueue(intptr_t handle, uint32_t* count) {
+bool PlatformRunApart(void (*work)()) {
+  work();
+  return true;
+}
+
+PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count) {
   ++Queries;
   if (QueriesLeft == 0) QueriesFail = true;
   if (QueriesLeft > 0) --QueriesLeft;
-  if (handle != FakeHandle || QueriesFail) return false;
+  if (handle != FakeHandle) return PortStatus::NotOurs;
+  if (QueriesFail) return FailuresNotOurs ? PortStatus::NotOurs : PortStatus::Gone;
   *count = static_cast<uint32_t>(Queue.size());
-  return true;
+  return PortStatus::Answered;
 }
 
 bool PlatformReadOne(intptr_t handle, unsigned char* byte) {
@@ -92,4 +106,7 @@ uint32_t PlatformTicks() {
   return Clock++;
 }
 
-void PlatformClose(intptr_t) { ++Closes; }
+void PlatformClose(intptr_t handle) {
+  ++Closes;
+  ClosedHandle = static_cast<int>(handle);
+}

@@ -3,6 +3,7 @@
 // unit, served from a queue that the test fills. The clock advances one
 // millisecond per reading, so a time-out runs without waiting.
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 namespace fake_line {
@@ -13,7 +14,8 @@ void Reset();                            // empty queue, queries succeed, clock 
 void StartAsLoaded();
 void Arrive(const std::string& bytes);   // bytes received by the driver
 size_t Queued();                         // bytes still waiting
-void FailQueries(bool fail);             // ClearCommError-style query fails
+void FailQueries(bool fail);             // ClearCommError-style query fails: the port is gone
+void FailQueriesAsNotOurs(bool notOurs); // a failing query says the handle is no longer an open one
 void FailQueriesAfter(int successes);    // the next successes queries answer, then all fail
 void FailReads(bool fail);               // one-byte reads return nothing
 void SetClock(uint32_t ms);
@@ -23,6 +25,7 @@ extern std::string OpenedName;           // what the last open was given
 extern std::string OpenedSettings;
 extern int Opens;
 extern int Closes;
+extern int ClosedHandle;                 // what the last close was given
 extern int Queries;                      // input-queue queries made
 extern int Reads;                        // one-byte reads made
 extern bool OpenFails;                   // next open gives NoHandle

@@ -32,6 +32,7 @@ class LightMeter : public ::testing::Test {
     fake_line::StartAsLoaded();
     Illuminance = 0.0;
     UnitLabel = "";
+    PublishReadings();
   }
   void Decode(const std::string& frame) {
     fake_line::Arrive(frame);

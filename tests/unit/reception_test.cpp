@@ -111,10 +111,12 @@ TEST_F(Reception, NothingIsReadWhenThePortDidNotOpen) {
   EXPECT_TRUE(recording_device::Decoded.empty());
 }
 
-// A line that reports bytes and then fails: the read waits its time-out and
-// gives TimeoutChar, which is stored like a received character, and the
-// drain ends at the first query that fails.
-TEST_F(Reception, ALineThatFailsInTheMiddleOfADrainEndsIt) {
+// A port that goes away in the middle of a drain (the status query fails)
+// ends it at once: the read gives TimeoutChar without waiting, the port is
+// closed and opened again, and what was held before the failure never joins
+// what comes after: the first piece after the reopen is dropped up to its
+// carriage return.
+TEST_F(Reception, APortThatGoesAwayInTheMiddleOfADrainNeverJoinsAFrameAcrossIt) {
   fake_line::Arrive("ab\r");
   PollDevice();
   ASSERT_EQ(LastChar, '\r');
@@ -123,9 +125,18 @@ TEST_F(Reception, ALineThatFailsInTheMiddleOfADrainEndsIt) {
   fake_line::FailQueriesAfter(1);
   PollDevice();
   EXPECT_EQ(Show(Held()), Show("ab\r" + std::string(1, static_cast<char>(TimeoutChar))));
-  EXPECT_EQ(LastChar, TimeoutChar);
+  EXPECT_LT(fake_line::Now(), static_cast<uint32_t>(ReadTimeout)) << "waited on a port that is gone";
+  EXPECT_EQ(fake_line::Closes, 1);
+  EXPECT_EQ(fake_line::Opens, 2);
   EXPECT_TRUE(recording_device::Decoded.empty());
-  EXPECT_GT(fake_line::Now(), static_cast<uint32_t>(ReadTimeout));
+
+  // Back: the rest of a frame, then whole ones.
+  fake_line::FailQueries(false);
+  fake_line::FailReads(false);
+  fake_line::Arrive(Other);
+  PollDevice();
+  PollDevice();
+  EXPECT_EQ(Shown(recording_device::Decoded), Shown({Other}));
 }
 
 // A line that keeps reporting bytes while every read fails: the drain ends

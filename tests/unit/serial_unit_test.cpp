@@ -57,6 +57,19 @@ TEST_F(SerialUnit, BytesWaitingIsZeroWhenTheQueryFails) {
   EXPECT_EQ(BytesWaiting(), 0);
 }
 
+// A port that goes away while a read waits: nothing more can come, so the
+// read ends at once instead of polling out its time-out.
+TEST_F(SerialUnit, ReadByteEndsAtOnceWhenThePortGoesAway) {
+  fake_line::Arrive("a");
+  fake_line::FailReads(true);
+  fake_line::FailQueriesAfter(1);
+  fake_line::OpenFails = true;
+  const uint32_t start = fake_line::Now();
+  EXPECT_EQ(ReadByte(), TimeoutChar);
+  EXPECT_TRUE(ReadTimedOut);
+  EXPECT_LT(fake_line::Now() - start, 10u);
+}
+
 // NoHandle is INVALID_HANDLE_VALUE, which Windows also takes for the
 // process itself: a port that did not open is never handed to the platform.
 TEST_F(SerialUnit, APortThatDidNotOpenIsNeverQueriedNorRead) {
@@ -88,19 +101,16 @@ TEST_F(SerialUnit, ReadByteReturnsAWaitingByteInOnePass) {
 TEST_F(SerialUnit, ReadByteGivesTheTimeoutCharacterALittleAfterReadTimeout) {
   const struct {
     const char* line;
-    bool queriesFail;
     uint32_t clock;
   } cases[] = {
-      {"reports a byte, reads fail", false, 5000},
-      {"queries fail too", true, 5000},
-      {"across the wrap of the clock", false, 0xFFFFFFFFu - 400},
+      {"reports a byte, reads fail", 5000},
+      {"across the wrap of the clock", 0xFFFFFFFFu - 400},
   };
   for (const auto& c : cases) {
     fake_line::Reset();
     OpenPort();
     fake_line::Arrive("a");
     fake_line::FailReads(true);
-    fake_line::FailQueries(c.queriesFail);
     fake_line::SetClock(c.clock);
     EXPECT_EQ(ReadByte(), TimeoutChar) << c.line;
     // The clock's last reading was the first more than ReadTimeout after

@@ -39,6 +39,7 @@ class Thermometer : public ::testing::Test {
     fake_line::StartAsLoaded();
     T1 = T2 = 0.0;
     T1UnitLabel = T2UnitLabel = "";
+    PublishReadings();
   }
   // Queues a frame and lets a request on channel 0 decode it.
   void Decode(const std::string& frame) {

@@ -131,7 +131,9 @@ TEST(PortCallCount, SeesTheCallsOfADllFromItsLoadOn) {
     EXPECT_EQ(calls.byFunction.at(f), std::make_pair(0, 1)) << f << ": (on INVALID_HANDLE_VALUE, on another handle)";
   }
   EXPECT_EQ(calls.byFunction.at("ClearCommError").first, 0);
-  EXPECT_GE(calls.byFunction.at("ClearCommError").second, 2);
+  // The counter fails it as a handle that is not open (ERROR_INVALID_HANDLE),
+  // after which the DLL no longer uses that value: one call.
+  EXPECT_GE(calls.byFunction.at("ClearCommError").second, 1);
 }
 
 // What the instrument sent before the load waits in the port's queue, and

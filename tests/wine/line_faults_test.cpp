@@ -257,13 +257,17 @@ TEST(LineFaults, PortVanishesWhileLoaded) {
     EXPECT_EQ(answer, Expected(DeliverableNamed("luxcom1"), LightMeterExampleModel(), name, {Int(0)}))
         << name << " after the port vanished";
   }
-  // The DLL holds the vanished port until it is unloaded, and not after.
+  // The DLL lets the vanished port go once its status query fails, without
+  // waiting for the unload, so that the adapter plugged back can be opened.
   auto held = [&] {
     int count = 0;
     for (pid_t pid : PrefixProcesses(SharedPrefix().Path())) count += DescriptorsTo(pid, device);
     return count;
   };
-  EXPECT_GT(held(), 0) << device << " is not held by the DLL that opened it";
+  // The close runs apart from the host's calls: wait for it, generously.
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (held() > 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(held(), 0) << device << " is still held by the DLL 30 s after its status query failed";
   lux.Free();
   EXPECT_EQ(held(), 0) << device << " is still open in a Wine process after the unload";
 }
