@@ -18,7 +18,7 @@ constexpr double DefaultSeconds = 3.0;
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
+  return LocalDecimal(text);
 }
 
 // A port's name as the user reads it: COM12 rather than \\.\com12.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -24,15 +25,40 @@ bool ParseLanguage(const std::string& name, Language* language) {
   return true;
 }
 
+namespace {
+
+// Whether a count takes the singular: English "1 message" but "0 messages";
+// French "0 message" and "1 message". Anything but a whole number takes the
+// plural.
+bool Singular(const std::string& count) {
+  if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long n = std::strtol(count.c_str(), nullptr, 10);
+  return n == 1 || (n == 0 && Current == Language::French);
+}
+
+}  // namespace
+
 std::string Text(MessageId id, std::initializer_list<std::string> args) {
   const char* pattern = Current == Language::French ? FrenchText(id) : EnglishText(id);
   std::string text;
   for (const char* p = pattern; *p != '\0'; ++p) {
-    if (p[0] == '{' && p[1] >= '1' && p[1] <= '9' && p[2] == '}') {
+    if (p[0] == '{' && p[1] >= '1' && p[1] <= '9' && (p[2] == '}' || p[2] == ':')) {
       const size_t index = static_cast<size_t>(p[1] - '1');
-      if (index < args.size()) text += *(args.begin() + index);
-      p += 2;
-      continue;
+      const std::string arg = index < args.size() ? *(args.begin() + index) : std::string();
+      if (p[2] == '}') {
+        text += arg;
+        p += 2;
+        continue;
+      }
+      // {N:singular|plural}: the form that agrees with argument N.
+      const char* singular = p + 3;
+      const char* bar = std::strchr(singular, '|');
+      const char* end = bar != nullptr ? std::strchr(bar, '}') : nullptr;
+      if (end != nullptr) {
+        text += Singular(arg) ? std::string(singular, bar) : std::string(bar + 1, end);
+        p = end;
+        continue;
+      }
     }
     text += *p;
   }

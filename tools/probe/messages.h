@@ -3,7 +3,10 @@
 // One table per language (messages_en.cpp, messages_fr.cpp): a switch over
 // every id, so that a missing text is a compiler warning, and a third
 // language is one more table. Placeholders are {1}, {2}, ... by position, so
-// that a translation can put them in its own order.
+// that a translation can put them in its own order. A word that agrees with
+// a count is written {N:singular|plural}: the form is chosen by argument N
+// and the language's rule (English: singular for 1; French: for 0 and 1),
+// e.g. "{1} {1:message|messages}".
 #include <initializer_list>
 #include <string>
 

@@ -103,7 +103,7 @@ const char* EnglishText(MessageId id) {
     case MessageId::FindNoDriverFile: return "no driver file opens a port of this name (they open COM1 to COM255)";
     case MessageId::FindNativeTwin: return "{1}, the native twin of {2}";
     case MessageId::FindNoNativeTwin: return "none opens this device natively (the twin for COMN opens /dev/ttyS(N-1))";
-    case MessageId::FindDamaged: return " ({1} of {2} readings garbled: check the cable)";
+    case MessageId::FindDamaged: return " ({1} of {2} {2:reading|readings} garbled: check the cable)";
     case MessageId::FindSilent: return "{1}: nothing arrives";
     case MessageId::FindUnfit:
       return "{1}: bytes arrive that fit neither instrument (wrong speed, another device, or a faulty cable)";
@@ -138,7 +138,7 @@ const char* EnglishText(MessageId id) {
       return "; this probe.exe (from x64) loads 64-bit files only: take the file from the x64 folder, "
              "or use the probe.exe of the x86 folder";
     case MessageId::LoadNotADriver:
-      return "{1}: not a driver for these instruments: {2} of the 58 functions a driver has are missing: {3}";
+      return "{1}: not a driver for these instruments: {2} of the 58 functions a driver has {2:is|are} missing: {3}";
     case MessageId::InfoDriver: return "driver:";
     case MessageId::InfoTitle: return "title:";
     case MessageId::InfoDescription: return "description:";
@@ -159,7 +159,8 @@ const char* EnglishText(MessageId id) {
     case MessageId::LineSilence:
       return "(nothing for {1} s: is the instrument on, its cable in, and on this port?)";
     case MessageId::LineSummary:
-      return "{1} messages in {2} s: {3} per second (an instrument sends about 2); {4} fit neither instrument";
+      return "{1} {1:message|messages} in {2} s: {3} per second (an instrument sends about 2); {4} {4:fits|fit} neither "
+             "instrument";
     case MessageId::FrameThermometer: return "thermometer: {1}";
     case MessageId::FrameLightMeter: return "light meter: {1}";
     case MessageId::FrameBoth: return "thermometer or light meter: thermometer {1}; light meter {2}";

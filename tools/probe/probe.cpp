@@ -264,7 +264,8 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
       sink.Write(tableHeader());
       headerNames = names;
     }
-    std::string row = PadRight(LocalTimeOfDay(), timeWidth);
+    // The tenths of the time with the decimal sign of the values beside it.
+    std::string row = PadRight(LocalDecimal(LocalTimeOfDay()), timeWidth);
     for (size_t i = 0; i < channels.size(); ++i) row += PadLeft(LocalDecimal(FormatValue(channels[i].value)), widths[i]);
     sink.Write(row + "\n");
   }

@@ -390,6 +390,25 @@ TEST(Probe, WatchWritesCsvForTheUsersSpreadsheet) {
   }
 }
 
+// The table's times show their tenths with the decimal sign of the values
+// beside them.
+TEST(Probe, WatchTableWritesTheTimeAsTheLanguageWritesDecimals) {
+  const struct {
+    std::vector<std::string> environment;
+    const char* row;
+  } cases[] = {
+      {{"LC_ALL=C.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d\\.\\d( +0){4}"},
+      {{"LC_ALL=fr_FR.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d,\\d( +0){4}"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> args = {"watch", THERMCOM2_SO, "--count", "2", "--interval", "0.05", "--wait", "0"};
+    const Result r = RunWithEnvironment(c.environment, PROBE, args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("[^\\n]*\\n(" + std::string(c.row) + "\\n){2}")))
+        << c.environment[0] << ":\n" << r.out;
+  }
+}
+
 // A name given to the wrong command, or a port written loosely, gets the
 // command or the name that fits.
 TEST(Probe, PointsToTheCommandOrPortMeant) {
@@ -420,8 +439,8 @@ TEST(Probe, PointsToTheCommandOrPortMeant) {
   }
   const Result french = RunWithEnvironment({"LC_ALL=", "LANG=fr_FR.UTF-8"}, PROBE, {"info", "COM4"});
   EXPECT_EQ(french.err,
-            "probe: COM4 est un port série, pas un fichier pilote : pour voir ce qui y arrive, tapez  probe line COM4  "
-            "ou  probe find COM4\n");
+            "probe: COM4 est un port série, pas un fichier pilote : pour voir ce qui arrive sur ce port, tapez  "
+            "probe line COM4  ou  probe find COM4\n");
 }
 
 // A driver file that is not where the probe looks, but beside the probe:

@@ -84,7 +84,7 @@ TEST(ProbeFind, NamesEachInstrumentWithItsPortInEitherLanguage) {
     std::string out;
   };
   const std::string twinEn = "none opens this device natively (the twin for COMN opens /dev/ttyS(N-1))";
-  const std::string twinFr = "aucun n'ouvre ce périphérique en natif (le jumeau de COMN ouvre /dev/ttyS(N-1))";
+  const std::string twinFr = "aucun pilote Linux n'ouvre ce périphérique (celui de COMN ouvre /dev/ttyS(N-1))";
   const Case cases[] = {
       {"C.UTF-8",
        "Listening for 2 s on " + ports + " (receive only)...\n" +                       //
@@ -93,10 +93,10 @@ TEST(ProbeFind, NamesEachInstrumentWithItsPortInEitherLanguage) {
            silent.path + ": nothing arrives\n" +                                        //
            missing + ": no such port\n"},
       {"fr_FR.UTF-8",
-       "Écoute pendant 2 s de " + ports + " (en réception seulement)...\n" +            //
+       "Écoute de " + ports + " pendant 2 s (en réception seulement)...\n" +            //
            t + " : un thermomètre TM906 ; son pilote : " + twinFr + "\n" +              //
            l + " : un luxmètre LX105 ; son pilote : " + twinFr + "\n" +                 //
-           silent.path + " : rien n'arrive\n" +                                         //
+           silent.path + " : aucune donnée reçue\n" +                                    //
            missing + " : ce port n'existe pas\n"},
   };
   for (const Case& c : cases) {
@@ -112,7 +112,6 @@ TEST(ProbeFind, NamesEachInstrumentWithItsPortInEitherLanguage) {
 }
 
 TEST(ProbeFind, SaysWhenAnotherProgramHoldsAPortAndExitsOneWithoutAnInstrument) {
-  ScopedLanguage language("C.UTF-8");
   SilentPort busy, silent;
   ASSERT_FALSE(busy.path.empty() || silent.path.empty());
   // The drivers' open holds a port exclusively, as a probe reading it does;
@@ -120,12 +119,27 @@ TEST(ProbeFind, SaysWhenAnotherProgramHoldsAPortAndExitsOneWithoutAnInstrument) 
   Background holder(PROBE, {"line", busy.path, "--seconds", "60"});
   ASSERT_FALSE(holder.ReadLine().empty()) << holder.Errors();
 
-  const Result r = RunCommand(PROBE, {"find", busy.path, silent.path, "--seconds", "0.5"});
-  EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(r.out, "Listening for 0.5 s on " + busy.path + ", " + silent.path + " (receive only)...\n" +
-                       busy.path + ": in use by another program (close the host program and try again)\n" +
-                       silent.path + ": nothing arrives\n" +
-                       "No instrument found. Check that it is switched on and its cable plugged in, then try again.\n");
+  // In French the listening time has a decimal comma.
+  const struct {
+    const char* locale;
+    std::string out;
+  } cases[] = {
+      {"C.UTF-8", "Listening for 0.5 s on " + busy.path + ", " + silent.path + " (receive only)...\n" + busy.path +
+                      ": in use by another program (close the host program and try again)\n" + silent.path +
+                      ": nothing arrives\n" +
+                      "No instrument found. Check that it is switched on and its cable plugged in, then try again.\n"},
+      {"fr_FR.UTF-8", "Écoute de " + busy.path + ", " + silent.path + " pendant 0,5 s (en réception seulement)...\n" +
+                          busy.path + " : utilisé par un autre logiciel (fermez le logiciel hôte et recommencez)\n" +
+                          silent.path + " : aucune donnée reçue\n" +
+                          "Aucun appareil trouvé. Vérifiez qu'il est allumé et que son câble est branché, puis "
+                          "recommencez.\n"},
+  };
+  for (const auto& c : cases) {
+    ScopedLanguage language(c.locale);
+    const Result r = RunCommand(PROBE, {"find", busy.path, silent.path, "--seconds", "0.5"});
+    EXPECT_EQ(r.exitCode, 1) << c.locale << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.locale;
+  }
   EXPECT_EQ(holder.Stop(SIGINT), 0) << holder.Errors();
 }
 

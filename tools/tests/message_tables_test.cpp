@@ -1,0 +1,132 @@
+// The probe's message tables: both languages give every id, with the same
+// placeholders, and counted words agree with their count by each language's
+// rule.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+
+namespace {
+
+// The arguments a text uses, as {N} or in a plural choice {N:singular|plural};
+// a malformed brace is reported in *fault.
+std::set<int> ArgumentsOf(const std::string& text, std::string* fault) {
+  std::set<int> used;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '}') {
+      *fault = "a '}' outside a placeholder at " + std::to_string(i);
+      return used;
+    }
+    if (text[i] != '{') continue;
+    const size_t close = text.find('}', i);
+    if (close == std::string::npos || i + 2 >= text.size() || text[i + 1] < '1' || text[i + 1] > '9') {
+      *fault = "a '{' that opens no placeholder at " + std::to_string(i);
+      return used;
+    }
+    used.insert(text[i + 1] - '0');
+    if (text[i + 2] == ':') {
+      const std::string forms = text.substr(i + 3, close - i - 3);
+      const size_t bar = forms.find('|');
+      if (bar == std::string::npos || bar == 0 || bar + 1 == forms.size() ||
+          forms.find_first_of("|{", bar + 1) != std::string::npos || forms.find('{') != std::string::npos) {
+        *fault = "a plural choice that is not {N:singular|plural} at " + std::to_string(i);
+        return used;
+      }
+    } else if (close != i + 2) {
+      *fault = "a '{' that opens no placeholder at " + std::to_string(i);
+      return used;
+    }
+    i = close;
+  }
+  return used;
+}
+
+std::string Shown(const std::set<int>& arguments) {
+  std::string text;
+  for (int a : arguments) text += "{" + std::to_string(a) + "}";
+  return text;
+}
+
+}  // namespace
+
+TEST(MessageTables, BothLanguagesGiveEveryIdWithTheSamePlaceholders) {
+  // An id past the last falls out of both switches with an empty text.
+  int id = 0;
+  for (; *EnglishText(static_cast<MessageId>(id)) != '\0'; ++id) {
+    const std::string english = EnglishText(static_cast<MessageId>(id));
+    const std::string french = FrenchText(static_cast<MessageId>(id));
+    ASSERT_FALSE(french.empty()) << "id " << id << " has no French text; English: " << english;
+    std::string englishFault, frenchFault;
+    const std::set<int> englishArguments = ArgumentsOf(english, &englishFault);
+    const std::set<int> frenchArguments = ArgumentsOf(french, &frenchFault);
+    EXPECT_EQ(englishFault, "") << "id " << id << ", English: " << english;
+    EXPECT_EQ(frenchFault, "") << "id " << id << ", French: " << french;
+    EXPECT_EQ(Shown(englishArguments), Shown(frenchArguments))
+        << "id " << id << " uses other placeholders in each language\n  English: " << english
+        << "\n  French:  " << french;
+  }
+  EXPECT_GT(id, static_cast<int>(MessageId::SystemErrorNumber)) << "the walk stopped at an id with no English text";
+  EXPECT_EQ(*FrenchText(static_cast<MessageId>(id)), '\0') << "French has a text for id " << id << ", English none";
+}
+
+// English: one takes the singular; French: zero and one.
+TEST(MessageTables, CountedWordsAgreeWithTheirCount) {
+  struct Case {
+    Language language;
+    MessageId id;
+    std::vector<std::string> args;  // up to four
+    const char* expected;
+  };
+  using L = Language;
+  using M = MessageId;
+  const Case cases[] = {
+      {L::English, M::LineSummary, {"0", "5.0", "0.00", "0"},
+       "0 messages in 5.0 s: 0.00 per second (an instrument sends about 2); 0 fit neither instrument"},
+      {L::English, M::LineSummary, {"1", "5.0", "0.20", "1"},
+       "1 message in 5.0 s: 0.20 per second (an instrument sends about 2); 1 fits neither instrument"},
+      {L::English, M::LineSummary, {"2", "5.0", "0.40", "2"},
+       "2 messages in 5.0 s: 0.40 per second (an instrument sends about 2); 2 fit neither instrument"},
+      {L::English, M::LineSummary, {"21", "5.0", "4.20", "11"},
+       "21 messages in 5.0 s: 4.20 per second (an instrument sends about 2); 11 fit neither instrument"},
+      {L::French, M::LineSummary, {"0", "5,0", "0,00", "0"},
+       "0 message en 5,0 s : 0,00 par seconde (un appareil en envoie environ 2) ; 0 message ne correspond à aucun "
+       "des deux appareils"},
+      {L::French, M::LineSummary, {"1", "5,0", "0,20", "1"},
+       "1 message en 5,0 s : 0,20 par seconde (un appareil en envoie environ 2) ; 1 message ne correspond à aucun "
+       "des deux appareils"},
+      {L::French, M::LineSummary, {"2", "5,0", "0,40", "2"},
+       "2 messages en 5,0 s : 0,40 par seconde (un appareil en envoie environ 2) ; 2 messages ne correspondent à "
+       "aucun des deux appareils"},
+      {L::French, M::LineSummary, {"21", "5,0", "4,20", "10"},
+       "21 messages en 5,0 s : 4,20 par seconde (un appareil en envoie environ 2) ; 10 messages ne correspondent "
+       "à aucun des deux appareils"},
+      {L::English, M::FindDamaged, {"0", "0"}, " (0 of 0 readings garbled: check the cable)"},
+      {L::English, M::FindDamaged, {"1", "1"}, " (1 of 1 reading garbled: check the cable)"},
+      {L::English, M::FindDamaged, {"2", "2"}, " (2 of 2 readings garbled: check the cable)"},
+      {L::French, M::FindDamaged, {"0", "0"}, " (0 message illisible sur 0 : vérifiez le câble)"},
+      {L::French, M::FindDamaged, {"1", "6"}, " (1 message illisible sur 6 : vérifiez le câble)"},
+      {L::French, M::FindDamaged, {"2", "6"}, " (2 messages illisibles sur 6 : vérifiez le câble)"},
+      {L::English, M::LoadNotADriver, {"x.dll", "0", ""},
+       "x.dll: not a driver for these instruments: 0 of the 58 functions a driver has are missing: "},
+      {L::English, M::LoadNotADriver, {"x.dll", "1", "ea"},
+       "x.dll: not a driver for these instruments: 1 of the 58 functions a driver has is missing: ea"},
+      {L::English, M::LoadNotADriver, {"x.dll", "2", "ea, ead"},
+       "x.dll: not a driver for these instruments: 2 of the 58 functions a driver has are missing: ea, ead"},
+      {L::French, M::LoadNotADriver, {"x.dll", "0", ""},
+       "x.dll n'est pas un pilote de ces appareils : il lui manque 0 des 58 fonctions d'un pilote : "},
+      {L::French, M::LoadNotADriver, {"x.dll", "1", "ea"},
+       "x.dll n'est pas un pilote de ces appareils : il lui manque 1 des 58 fonctions d'un pilote : ea"},
+      {L::French, M::LoadNotADriver, {"x.dll", "2", "ea, ead"},
+       "x.dll n'est pas un pilote de ces appareils : il lui manque 2 des 58 fonctions d'un pilote : ea, ead"},
+  };
+  for (const Case& c : cases) {
+    SetLanguage(c.language);
+    std::vector<std::string> a = c.args;
+    a.resize(4);
+    EXPECT_EQ(Text(c.id, {a[0], a[1], a[2], a[3]}), c.expected);
+  }
+  SetLanguage(Language::English);
+}
