@@ -175,17 +175,33 @@ TEST_F(Kit, ChecksumsCoverEveryOtherFileAndMatch) {
 
 // README.txt and LISEZMOI.txt, as Notepad opens them: CRLF line ends only,
 // UTF-8 behind its byte-order mark (which Notepad shows right on every
-// Windows), the accents of the French text included.
+// Windows), the accents of the French text included; each with the words a
+// teacher searches for in the troubles met first, as Windows shows them in
+// that language, and none of the French that read as a translation.
 TEST_F(Kit, TextsAreUtf8WithWindowsLineEndsAndTheVersion) {
   struct KitText {
     const char* name;
-    std::vector<std::string> mustHold;  // UTF-8
+    std::vector<std::string> mustHold;     // UTF-8
+    std::vector<std::string> mustNotHold;  // UTF-8
   };
   const KitText texts[] = {
-      {"README.txt", {"COM9 and above", "No COM port at all", "yellow triangle", "type cmd", "administrator"}},
+      {"README.txt",
+       {"COM9 and above", "No COM port at all", "yellow triangle", "type cmd", "administrator",
+        "Windows protected your PC", "\"More info\", then \"Run anyway\"", "\"Unblock\"", "SHA256SUMS",
+        "Error 193", "is not a valid Win32 application", "(32 bit)", "Program Files (x86)",
+        "Readings at 0", "before or after starting the host", "within about two seconds", "keep their last value",
+        "same USB socket", "probe find shows"},
+       {}},
       {"LISEZMOI.txt",
-       {"COM9 et au-del\xC3\xA0", "Aucun port COM", "triangle jaune", "tapez cmd",
-        "administrateur", "Thermom\xC3\xA8tre TM906 en Com12:"}},
+       {"COM9 et au-del\xC3\xA0", "Aucun port COM", "triangle jaune", "tapez cmd", "administrateur",
+        "Thermom\xC3\xA8tre TM906 en Com12:", "Windows a prot\xC3\xA9g\xC3\xA9 votre ordinateur",
+        "Informations compl\xC3\xA9mentaires", "Ex\xC3\xA9" "cuter quand m\xC3\xAAme", "D\xC3\xA9" "bloquer",
+        "erreur 193", "n'est pas une application Win32 valide", "(32 bits)", "Program Files (x86)",
+        "Mesures \xC3\xA0 0", "avant ou apr\xC3\xA8s avoir lanc\xC3\xA9 le logiciel h\xC3\xB4te",
+        "en deux secondes environ", "gardent leur derni\xC3\xA8re valeur", "m\xC3\xAAme prise USB",
+        "donne le nouveau num\xC3\xA9ro"},
+       {"D'ailleurs", "sonde", "ne conviennent", "taille de mot", "pilote propre", "m\xC3\xAAmes octets",
+        "rien n'est venu", "a l\xC3\xA2" "ch\xC3\xA9", "instrument"}},
   };
   for (const KitText& t : texts) {
     const std::string text = ReadFile(KitDir() + "/" + t.name);
@@ -211,6 +227,9 @@ TEST_F(Kit, TextsAreUtf8WithWindowsLineEndsAndTheVersion) {
     EXPECT_NE(text.find(PROJECT_VERSION_TEXT), std::string::npos) << t.name << " does not name the version";
     for (const std::string& part : t.mustHold) {
       EXPECT_NE(text.find(part), std::string::npos) << t.name << " does not say '" << part << "'";
+    }
+    for (const std::string& part : t.mustNotHold) {
+      EXPECT_EQ(text.find(part), std::string::npos) << t.name << " still says '" << part << "'";
     }
   }
 }
