@@ -7,6 +7,10 @@
 
 namespace {
 
+// Not in the help: the span after which watch says that a driver's values
+// have not moved, shortened so that a test need not wait the whole of it.
+constexpr char QuietSpanOption[] = "--quiet-after";
+
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "/?" || a == "-?"; }
 
 // Splits "--name=value"; true when there was a value.
@@ -94,11 +98,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& given, const Comma
     }
     if (name.rfind("--", 0) != 0) return fail(MessageId::UsageUnknownOption, {name});
     const bool hasValue = SplitOption(&name, &value);
+    const bool flag = name == "--csv" || name == "--utc" || name == "--append" || name == "--replace";
     const bool known = name == "--wait" || name == "--interval" || name == "--count" || name == "--seconds" ||
-                       name == "--record" || name == "--output" ||
-                       ((name == "--csv" || name == "--utc") && !hasValue);
+                       name == "--record" || name == "--output" || name == QuietSpanOption || (flag && !hasValue);
     if (!known) return fail(MessageId::UsageUnknownOption, {args[i]});
-    const bool takesValue = name != "--csv" && name != "--utc";
+    const bool takesValue = !flag;
     if (takesValue && !hasValue) {
       if (i + 1 >= args.size()) return fail(MessageId::UsageNeedsValue, {name});
       value = args[++i];
@@ -129,12 +133,23 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& given, const Comma
     } else if (name == "--utc") {
       if (!watch) return fail(MessageId::UsageWatchOnly, {name});
       o->utc = true;
+    } else if (name == "--append" || name == "--replace") {
+      if (!watch) return fail(MessageId::UsageWatchOnly, {name});
+      const OutputMode mode = name == "--append" ? OutputMode::Append : OutputMode::Replace;
+      if (o->outputMode != OutputMode::New && o->outputMode != mode) return fail(MessageId::UsageAppendOrReplace, {});
+      o->outputMode = mode;
+    } else if (name == QuietSpanOption) {
+      if (!watch) return fail(MessageId::UsageWatchOnly, {name});
+      if (!Seconds(value, false, &o->quietSeconds)) return fail(MessageId::UsageExpectedSeconds, {name, value});
     } else {  // --output
       if (!watch) return fail(MessageId::UsageWatchOnly, {name});
       o->output = value;
     }
   }
   if (o->utc && !o->csv) return fail(MessageId::UsageCsvOnly, {"--utc"});
+  if (o->outputMode != OutputMode::New && o->output.empty()) {
+    return fail(MessageId::UsageOutputOnly, {o->outputMode == OutputMode::Append ? "--append" : "--replace"});
+  }
 
   if (find) {
     o->find.ports = names;

@@ -8,6 +8,10 @@
 #include "find_command.h"
 #include "line_watch.h"
 #include "messages.h"
+#include "quiet_readings.h"
+
+// What watch does with an --output file that is already there.
+enum class OutputMode { New, Append, Replace };
 
 struct ProbeOptions {
   std::string command;  // find, info, watch or line
@@ -18,6 +22,10 @@ struct ProbeOptions {
   bool csv = false;
   bool utc = false;  // with csv: UTC times instead of local ones
   std::string output;
+  OutputMode outputMode = OutputMode::New;  // --append, --replace
+  // How long a driver's values may stay exactly the same before watch asks
+  // about the instrument; a hidden option sets it for tests.
+  double quietSeconds = QuietReadingsSeconds;
   LineOptions line;
   FindOptions find;
 };

@@ -107,6 +107,14 @@ enum class MessageId {
   PortFailed,                 // {1} the port, {2} the system's message
   PortDidYouMean,             // {1} the port meant
   SystemErrorNumber,          // {1} the system's error number
+  // Watch: an --output file already there, and readings that stay put
+  UsageAppendOrReplace,
+  UsageOutputOnly,            // {1} the option
+  OutputExists,               // {1} the file
+  OutputOtherColumns,         // {1} the file, {2} the column's number, {3} its name there, {4} here
+  OutputOtherTimes,           // {1} the file, {2} a time there, {3} a time here
+  WatchReadingsStill,         // {1} the driver file, {2} seconds
+  WatchReadingsMoving,        // {1} the driver file
 };
 
 // The language chosen at start: --lang, else the user's (Windows: the user's

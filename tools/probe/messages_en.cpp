@@ -38,13 +38,17 @@ const char* EnglishText(MessageId id) {
              "  --seconds N          find: listen this long; line: stop after N seconds\n"
              "  --wait SECONDS       info, watch: wait at most this long for the instrument's\n"
              "                       first message (default 2)\n"
-             "  --interval SECONDS   watch: the time between two readings (default 1)\n"
+             "  --interval SECONDS   watch: the time between two rows (default 1); the drivers\n"
+             "                       are read twice a second all the same\n"
              "  --count N            watch: stop after N readings; line: after N messages\n"
              "  --csv                watch: for a spreadsheet, in this computer's format\n"
              "                       (list separator, decimal sign), with the local date\n"
              "                       and time of each reading\n"
              "  --utc                with --csv: the time in UTC (2026-05-04T09:30:00.120Z)\n"
              "  --output FILE        watch: write into FILE instead of on the screen\n"
+             "                       (a file that is already there is left as it is, unless:)\n"
+             "  --append             watch --output: add the readings to the file\n"
+             "  --replace            watch --output: write over the file\n"
              "  --lang fr|en         the language of the messages (default: the user's)\n"
              "\n"
              "Ctrl-C ends watch and line. Exit status: 0 done (find: an instrument was\n"
@@ -184,6 +188,22 @@ const char* EnglishText(MessageId id) {
     case MessageId::PortFailed: return "{1}: the line failed ({2}); is the adapter still plugged in?";
     case MessageId::SystemErrorNumber: return "error {1}";
     case MessageId::PortDidYouMean: return "; did you mean {1}?";
+    // Watch: an --output file already there, and readings that stay put
+    case MessageId::UsageAppendOrReplace: return "--append and --replace cannot go together: choose one";
+    case MessageId::UsageOutputOnly: return "{1} applies to watch --output only (see probe help)";
+    case MessageId::OutputExists:
+      return "{1} already exists and is left as it is: give another file name, or add --append to add the "
+             "readings to it, or --replace to write over it";
+    case MessageId::OutputOtherColumns:
+      return "{1} has other columns than these drivers (column {2} is \"{3}\" there, \"{4}\" here), so the "
+             "readings are not added to it: give another file name, or --replace to write over it";
+    case MessageId::OutputOtherTimes:
+      return "{1} writes its times another way (\"{2}\" there, \"{3}\" here), so the readings are not added "
+             "to it: give another file name, or --replace to write over it";
+    case MessageId::WatchReadingsStill:
+      return "{1}: none of its readings has changed for {2} s. Is the instrument still on, and its cable "
+             "plugged in? (A steady bath can hold a value that long.)";
+    case MessageId::WatchReadingsMoving: return "{1}: its readings are changing again.";
   }
   return "";
 }

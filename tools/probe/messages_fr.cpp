@@ -43,7 +43,8 @@ const char* FrenchText(MessageId id) {
              "                       N secondes\n"
              "  --wait SECONDES      info, watch : attendre au plus ce temps le premier\n"
              "                       message de l'appareil (2 par défaut)\n"
-             "  --interval SECONDES  watch : durée entre deux lectures (1 par défaut)\n"
+             "  --interval SECONDES  watch : durée entre deux lignes (1 par défaut) ; les\n"
+             "                       pilotes sont lus deux fois par seconde dans tous les cas\n"
              "  --count N            watch : arrêter après N lectures ; line : après\n"
              "                       N messages\n"
              "  --csv                watch : pour un tableur, au format de cet ordinateur\n"
@@ -51,7 +52,10 @@ const char* FrenchText(MessageId id) {
              "                       date et l'heure locales de chaque lecture\n"
              "  --utc                avec --csv : l'heure en temps universel (UTC), sous\n"
              "                       la forme 2026-05-04T09:30:00.120Z\n"
-             "  --output FICHIER     watch : écrire dans FICHIER plutôt qu'à l'écran\n"
+             "  --output FICHIER     watch : écrire dans FICHIER plutôt qu'à l'écran ; un\n"
+             "                       fichier existant n'est jamais modifié, sauf avec :\n"
+             "  --append             watch --output : ajouter les mesures à la fin du fichier\n"
+             "  --replace            watch --output : remplacer le fichier\n"
              "  --lang fr|en         langue des messages (par défaut, celle de\n"
              "                       l'utilisateur)\n"
              "\n"
@@ -209,6 +213,22 @@ const char* FrenchText(MessageId id) {
       return "{1} : le port ne répond plus ({2}) ; l'adaptateur est-il toujours branché ?";
     case MessageId::SystemErrorNumber: return "erreur {1}";
     case MessageId::PortDidYouMean: return " ; vouliez-vous dire {1} ?";
+    // Watch : un fichier --output qui existe déjà, et des valeurs qui ne bougent plus
+    case MessageId::UsageAppendOrReplace: return "--append et --replace s'excluent : choisissez l'un des deux";
+    case MessageId::UsageOutputOnly: return "{1} ne s'emploie qu'avec watch --output (voir probe help)";
+    case MessageId::OutputExists:
+      return "{1} existe déjà et n'a pas été modifié : donnez un autre nom de fichier, ou ajoutez --append "
+             "pour y ajouter les mesures, ou --replace pour le remplacer";
+    case MessageId::OutputOtherColumns:
+      return "{1} n'a pas les mêmes colonnes que ces pilotes (la colonne {2} y est « {3} », ici « {4} ») : "
+             "les mesures n'y sont pas ajoutées. Donnez un autre nom de fichier, ou --replace pour le remplacer";
+    case MessageId::OutputOtherTimes:
+      return "{1} n'écrit pas l'heure de la même façon (« {2} » dans le fichier, « {3} » ici) : les mesures n'y "
+             "sont pas ajoutées. Donnez un autre nom de fichier, ou --replace pour le remplacer";
+    case MessageId::WatchReadingsStill:
+      return "{1} : aucune de ses valeurs n'a changé depuis {2} s. L'appareil est-il toujours allumé, et son "
+             "câble bien branché ? (Un bain bien stable peut garder la même valeur aussi longtemps.)";
+    case MessageId::WatchReadingsMoving: return "{1} : ses valeurs changent de nouveau.";
   }
   return "";
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "column_decimals.h"
 #include "command_line.h"
 #include "driver_library.h"
 #include "driver_port_check.h"
@@ -17,7 +18,10 @@
 #include "messages.h"
 #include "probe_platform.h"
 #include "project_version.h"
+#include "quiet_readings.h"
 #include "value_text.h"
+#include "watch_output.h"
+#include "watch_schedule.h"
 #include "windows_1252.h"
 
 namespace {
@@ -143,24 +147,15 @@ std::string ChannelLabel(const Channel& c) {
   return c.name.empty() ? "ch" + std::to_string(c.index) : c.name;
 }
 
-// Where watch writes: standard output, or a file.
-struct Sink {
-  std::FILE* file = nullptr;
-  void Write(const std::string& text) {
-    if (file == nullptr) {
-      WriteStandardOutput(text);
-    } else {
-      std::fwrite(text.data(), 1, text.size(), file);
-      std::fflush(file);
-    }
-  }
-};
-
 // The warning when no frame came in time, on standard error: once.
-void SayNothingArrived(double seconds) {
+std::string SecondsText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", seconds);
-  WriteStandardError("probe: " + Text(MessageId::NothingArrived, {LocalDecimal(text)}) + "\n");
+  return LocalDecimal(text);
+}
+
+void SayNothingArrived(double seconds) {
+  WriteStandardError("probe: " + Text(MessageId::NothingArrived, {SecondsText(seconds)}) + "\n");
 }
 
 int Info(const Options& options, std::vector<DriverLibrary>& drivers) {
@@ -188,15 +183,38 @@ int Info(const Options& options, std::vector<DriverLibrary>& drivers) {
   return 0;
 }
 
-int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
-  Sink sink;
-  if (!options.output.empty()) {
-    sink.file = std::fopen(options.output.c_str(), "wb");
-    if (sink.file == nullptr) {
-      WriteStandardError("probe: " + Text(MessageId::CannotWrite, {options.output}) + "\n");
-      return 2;
+// Says on standard error when every value of a driver has stayed exactly
+// the same for the span, and when they move again; the rows are untouched.
+struct StillDrivers {
+  std::vector<QuietReadings> drivers;
+  void Check(const std::vector<DriverLibrary>& loaded, const std::vector<Channel>& channels, double now) {
+    for (size_t d = 0; d < loaded.size(); ++d) {
+      std::vector<double> values;
+      for (const Channel& c : channels) {
+        if (c.driver == &loaded[d]) values.push_back(c.value);
+      }
+      const std::string file = FileName(loaded[d].path);
+      switch (drivers[d].Update(values, now)) {
+        case QuietReadings::Change::WentQuiet:
+          WriteStandardError("probe: " + Text(MessageId::WatchReadingsStill, {file, SecondsText(drivers[d].Span())}) +
+                             "\n");
+          break;
+        case QuietReadings::Change::MovingAgain:
+          WriteStandardError("probe: " + Text(MessageId::WatchReadingsMoving, {file}) + "\n");
+          break;
+        case QuietReadings::Change::None:
+          break;
+      }
     }
   }
+};
+
+int Watch(const Options& options, std::vector<DriverLibrary>& drivers, WatchOutput* output) {
+  auto write = [&](const std::string& text, bool row) {
+    if (output->file == nullptr) WriteStandardOutput(text);
+    else if (row) WriteWatchRow(output, text);
+    else WriteWatchText(output, text);
+  };
   std::vector<Channel> channels = ScanChannels(drivers);
   if (channels.empty()) {
     WriteStandardError("probe: " + Text(MessageId::WatchNoInput) + "\n");
@@ -233,43 +251,66 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
   // (not on a terminal, where it would show).
   std::vector<std::string> headerNames;
   NumberFormat format{",", "."};
+  std::string csvHeader;
+  if (options.csv) format = SystemNumberFormat();
+  auto timeField = [&]() {
+    return options.utc ? UtcTimestamp() : CsvField(LocalTimestamp(format.decimalSign), format.listSeparator);
+  };
   if (options.csv) {
-    format = SystemNumberFormat();
-    std::string header = sink.file != nullptr || !StandardOutputIsTerminal() ? Utf8ByteOrderMark : "";
-    header += CsvField(Text(MessageId::WatchTimeColumn) + (options.utc ? " (UTC)" : ""), format.listSeparator);
+    csvHeader = output->file != nullptr || !StandardOutputIsTerminal() ? Utf8ByteOrderMark : "";
+    csvHeader += CsvField(Text(MessageId::WatchTimeColumn) + (options.utc ? " (UTC)" : ""), format.listSeparator);
     for (const Channel& c : channels) {
       const std::string label = drivers.size() > 1 ? FileName(c.driver->path) + ":" + ChannelLabel(c) : ChannelLabel(c);
-      header += format.listSeparator + CsvField(label, format.listSeparator);
+      csvHeader += format.listSeparator + CsvField(label, format.listSeparator);
     }
-    sink.Write(header + "\n");
+    csvHeader += "\n";
+  }
+  if (output->file != nullptr) {
+    std::string error;
+    if (!StartWatchOutput(output, csvHeader, format.listSeparator, timeField(), &error)) {
+      WriteStandardError("probe: " + error + "\n");
+      return 2;
+    }
+  } else {
+    WriteStandardOutput(csvHeader);
   }
 
-  const double start = MonotonicSeconds();
-  for (long sample = 0; options.count == 0 || sample < options.count; ++sample) {
-    if (sample > 0) SleepSeconds(start + sample * options.intervalSeconds - MonotonicSeconds());
+  ColumnDecimals decimals(channels.size());
+  StillDrivers still{std::vector<QuietReadings>(drivers.size(), QuietReadings(options.quietSeconds))};
+  WatchSchedule schedule(MonotonicSeconds(), options.intervalSeconds);
+  long rows = 0;
+  for (double lastRead = -1; options.count == 0 || rows < options.count;) {
+    if (lastRead >= 0) SleepSeconds(schedule.NextRead(lastRead) - MonotonicSeconds());
     if (Interrupted()) break;
     for (Channel& c : channels) Read(c);
+    const double now = lastRead = MonotonicSeconds();
+    still.Check(drivers, channels, now);
+    if (!schedule.RowDue(now)) continue;
+    ++rows;
     if (options.csv) {
-      std::string row = options.utc ? UtcTimestamp() : CsvField(LocalTimestamp(format.decimalSign), format.listSeparator);
-      for (const Channel& c : channels) {
-        row += format.listSeparator + CsvField(FormatValue(c.value, format.decimalSign), format.listSeparator);
+      std::string row = timeField();
+      for (size_t i = 0; i < channels.size(); ++i) {
+        row += format.listSeparator +
+               CsvField(WithDecimalSign(decimals.Format(i, channels[i].value), format.decimalSign),
+                        format.listSeparator);
       }
-      sink.Write(row + "\n");
+      write(row + "\n", true);
       continue;
     }
     // A new header when a name changes, e.g. a unit after the first frame.
     std::vector<std::string> names;
     for (const Channel& c : channels) names.push_back(c.name);
     if (names != headerNames) {
-      sink.Write(tableHeader());
+      write(tableHeader(), false);
       headerNames = names;
     }
     // The tenths of the time with the decimal sign of the values beside it.
     std::string row = PadRight(LocalDecimal(LocalTimeOfDay()), timeWidth);
-    for (size_t i = 0; i < channels.size(); ++i) row += PadLeft(LocalDecimal(FormatValue(channels[i].value)), widths[i]);
-    sink.Write(row + "\n");
+    for (size_t i = 0; i < channels.size(); ++i) {
+      row += PadLeft(LocalDecimal(decimals.Format(i, channels[i].value)), widths[i]);
+    }
+    write(row + "\n", true);
   }
-  if (sink.file != nullptr) std::fclose(sink.file);
   return 0;
 }
 
@@ -281,6 +322,17 @@ int main(int argc, char** argv) {
   if (options.command == "line") return WatchLine(options.line);
   if (options.command == "find") return RunFind(options.find);
 
+  // The output file before anything else, so that a file already there is
+  // refused at once.
+  WatchOutput output;
+  if (!options.output.empty()) {
+    std::string error;
+    if (!OpenWatchOutput(options.output, options.outputMode, &output, &error)) {
+      WriteStandardError("probe: " + error + "\n");
+      return 2;
+    }
+  }
+
   // Heard before the drivers take their ports, said once they have loaded.
   const std::vector<std::string> warnings = DriverPortWarnings(options.drivers);
 
@@ -289,9 +341,12 @@ int main(int argc, char** argv) {
     std::string error;
     if (LoadDriverLibrary(options.drivers[i], &drivers[i], &error) != LoadOutcome::Loaded) {
       WriteStandardError("probe: " + error + "\n");
+      CloseWatchOutput(&output);
       return 1;
     }
   }
   for (const std::string& warning : warnings) WriteStandardError("probe: " + warning + "\n");
-  return options.command == "info" ? Info(options, drivers) : Watch(options, drivers);
+  const int status = options.command == "info" ? Info(options, drivers) : Watch(options, drivers, &output);
+  CloseWatchOutput(&output);
+  return status;
 }

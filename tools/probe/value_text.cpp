@@ -3,21 +3,32 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::string FormatValue(double value) {
+int ShortestDecimals(double value) {
   char text[400];
-  for (int decimals = 0; decimals <= 6; ++decimals) {
+  for (int decimals = 0; decimals <= MostDecimals; ++decimals) {
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    if (std::strtod(text, nullptr) == value) return text;
+    if (std::strtod(text, nullptr) == value) return decimals;
   }
-  std::snprintf(text, sizeof text, "%.17g", value);
+  return -1;
+}
+
+std::string FixedValue(double value, int decimals) {
+  char text[400];
+  if (decimals < 0) std::snprintf(text, sizeof text, "%.17g", value);
+  else std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string FormatValue(double value) { return FixedValue(value, ShortestDecimals(value)); }
+
+std::string WithDecimalSign(std::string text, const std::string& decimalSign) {
+  const size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, decimalSign);
   return text;
 }
 
 std::string FormatValue(double value, const std::string& decimalSign) {
-  std::string text = FormatValue(value);
-  const size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, decimalSign);
-  return text;
+  return WithDecimalSign(FormatValue(value), decimalSign);
 }
 
 std::string CsvField(const std::string& text, const std::string& listSeparator) {

@@ -3,6 +3,19 @@
 // spreadsheet of the PC it was written on.
 #include <string>
 
+// The most decimals a reading is written with in fixed notation.
+constexpr int MostDecimals = 6;
+
+// The fewest decimals (0 to MostDecimals) that read back as the same
+// double; -1 when even MostDecimals do not.
+int ShortestDecimals(double value);
+
+// The value with that many decimals; for -1, all the digits it takes.
+std::string FixedValue(double value, int decimals);
+
+// The point of a number written by the above replaced by decimalSign.
+std::string WithDecimalSign(std::string text, const std::string& decimalSign);
+
 // The value in fixed notation with the fewest decimals (up to 6) that read
 // back as the same double; beyond that, all the digits it takes.
 std::string FormatValue(double value);

@@ -137,6 +137,10 @@ std::string Background::ReadLine() {
   }
 }
 
+void Background::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 int Background::Stop(int signal) {
   if (pid_ <= 0) return -1;
   kill(pid_, signal);

@@ -52,6 +52,8 @@ class Background {
   // The next line it prints, without the newline; empty at the end of its
   // output or after GenerousSeconds.
   std::string ReadLine();
+  // Sends signal and goes on (SIGSTOP, SIGCONT).
+  void Signal(int signal);
   // Sends signal and waits for the end; the exit status, or 128 + the signal.
   int Stop(int signal);
   // Waits for the end, at most GenerousSeconds; -1 if it has not ended.

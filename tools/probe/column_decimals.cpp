@@ -1,0 +1,12 @@
+#include "column_decimals.h"
+
+#include <algorithm>
+
+#include "value_text.h"
+
+std::string ColumnDecimals::Format(size_t column, double value) {
+  const int decimals = ShortestDecimals(value);
+  if (decimals < 0) return FixedValue(value, -1);
+  most_[column] = std::max(most_[column], decimals);
+  return FixedValue(value, most_[column]);
+}

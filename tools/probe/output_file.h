@@ -1,0 +1,19 @@
+#pragma once
+// The file watch writes into, opened by one call per platform
+// (output_file_win32.cpp, output_file_posix.cpp): created so that it
+// cannot have existed, rather than checked and then opened.
+#include <cstdio>
+#include <string>
+
+enum class OutputOpen { Created, Existing, AlreadyThere, Failed };
+
+// Opens path for reading and writing, binary. A new file is made, and an
+// existing one is never touched (AlreadyThere) unless mayExist, when it is
+// opened as it is (Existing). Null unless Created or Existing.
+std::FILE* OpenOutputFile(const std::string& path, bool mayExist, OutputOpen* outcome);
+
+// Empties an open file.
+bool TruncateOutputFile(std::FILE* file);
+
+// Deletes the file at path.
+void RemoveOutputFile(const std::string& path);
