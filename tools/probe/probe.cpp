@@ -40,8 +40,7 @@ void WaitIfOwnConsole() {
 }
 
 // The language first (--lang, else the user's), then the command.
-Options ParseOptions(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+Options ParseOptions(const std::vector<std::string>& args) {
   std::atexit(WaitIfOwnConsole);
   Language language = SystemLanguage();
   bool given = false;
@@ -191,7 +190,7 @@ int Info(const Options& options, std::vector<DriverLibrary>& drivers) {
 int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
   Sink sink;
   if (!options.output.empty()) {
-    sink.file = std::fopen(options.output.c_str(), "wb");
+    sink.file = OpenFile(options.output, "wb");
     if (sink.file == nullptr) {
       WriteStandardError("probe: " + Text(MessageId::CannotWrite, {options.output}) + "\n");
       return 2;
@@ -274,8 +273,8 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
+int ProbeMain(const std::vector<std::string>& args) {
+  const Options options = ParseOptions(args);
   CatchInterrupts();
   if (options.command == "line") return WatchLine(options.line);
   if (options.command == "find") return RunFind(options.find);

@@ -4,8 +4,20 @@
 // platform implements it (probe_platform_win32.cpp, probe_platform_posix.cpp).
 #include <cstdio>
 #include <string>
+#include <vector>
 
+// The probe itself, given its arguments in UTF-8 (the program's name left
+// out). Each platform's entry point calls it: on Windows from the UTF-16
+// command line, so that any folder's name arrives whole.
+int ProbeMain(const std::vector<std::string>& args);
+
+// Every path here is UTF-8; on Windows each file call takes it in UTF-16.
 bool FileExists(const std::string& path);
+// fopen of a UTF-8 path.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+// The absolute form of a path, of any length; the path itself when the
+// system cannot say.
+std::string FullPath(const std::string& path);
 // Whether an open file is an ordinary file on disk. On Windows a name such
 // as COM2.rec opens the port COM2 itself.
 bool IsDiskFile(std::FILE* file);

@@ -34,6 +34,17 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+std::string FullPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* here = getcwd(nullptr, 0);
+  if (here == nullptr) return path;
+  const std::string full = std::string(here) + "/" + path;
+  std::free(here);
+  return full;
+}
+
 bool IsDiskFile(std::FILE* file) {
   struct stat status {};
   return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
@@ -166,3 +177,5 @@ std::string LocalTimestamp(const std::string& decimalSign) {
                 static_cast<int>(now.tv_nsec / 1000000));
   return text;
 }
+
+int main(int argc, char** argv) { return ProbeMain(std::vector<std::string>(argv + 1, argv + argc)); }
