@@ -37,7 +37,9 @@ bool NearMissOfDriverName(const std::string& path, const std::string& extension,
       if (number > ComPortsMax) return false;
     }
     if (count == 0 || number == 0) return false;
-    *meant = {instrument, number, DriverStem(instrument, number) + extension};
+    const std::string twice = Lower(extension + extension);
+    const bool extensionTwice = name.size() > twice.size() && name.compare(name.size() - twice.size(), twice.size(), twice) == 0;
+    *meant = {instrument, number, DriverStem(instrument, number) + extension, extensionTwice};
     return true;
   }
   return false;

@@ -12,6 +12,8 @@ struct DriverNameMeant {
   Instrument instrument;
   unsigned port;     // the COM port its name was meant to give
   std::string name;  // the name that gives it: thermcom12 and the extension
+  // The extension twice (thermcom12.dll.dll): renamed where Windows hid it.
+  bool extensionTwice;
 };
 
 // Whether the file at path (only its last part counts) is such a near miss

@@ -104,6 +104,11 @@ enum class MessageId {
   PortFailed,                 // {1} the port, {2} the system's message
   PortDidYouMean,             // {1} the port meant
   SystemErrorNumber,          // {1} the system's error number
+  // Names near a driver's or a port's
+  NameMissOpensBuiltPort,     // {1} the file, {2} the port it opens, {3} the port meant, {4} the name that opens it
+  NameMissOpensOtherPort,     // {1} the file, {2} the port meant, {3} the name that opens it
+  NameMissExtensionHidden,    // added to the two above; {1} the name meant without its extension
+  HintPortMeantAsCommand,     // {1} what was typed, {2} the port meant
 };
 
 // The language chosen at start: --lang, else the user's (Windows: the user's

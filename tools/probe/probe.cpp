@@ -11,6 +11,8 @@
 
 #include "command_line.h"
 #include "driver_library.h"
+#include "driver_name_check.h"
+#include "driver_name_meant.h"
 #include "driver_port_check.h"
 #include "find_command.h"
 #include "line_watch.h"
@@ -49,7 +51,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (!LanguageOption(args, &language, &given, &error)) UsageError(error);
   SetLanguage(language);
 
-  const CommandExamples examples{ExamplePort(), ExampleDriver()};
+  const CommandExamples examples{ExamplePort(), ExampleDriver(), PortNameMeant};
   Options o;
   switch (ParseCommandLine(args, examples, &o, &error)) {
     case ParseOutcome::Help:
@@ -63,6 +65,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     case ParseOutcome::Run:
       break;
   }
+  for (std::string& driver : o.drivers) driver = WithDriverExtension(driver, DriverExtension());
   return o;
 }
 
@@ -280,7 +283,12 @@ int ProbeMain(const std::vector<std::string>& args) {
   if (options.command == "find") return RunFind(options.find);
 
   // Heard before the drivers take their ports, said once they have loaded.
-  const std::vector<std::string> warnings = DriverPortWarnings(options.drivers);
+  std::vector<std::string> warnings;
+  for (const std::string& path : options.drivers) {
+    const std::string warning = DriverNameWarning(path, FileName(path));
+    if (!warning.empty()) warnings.push_back(warning);
+  }
+  for (const std::string& warning : DriverPortWarnings(options.drivers)) warnings.push_back(warning);
 
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {

@@ -24,6 +24,12 @@ bool IsDiskFile(std::FILE* file);
 // Loads the library at path; null with the system's reason in *error.
 void* OpenLibrary(const std::string& path, std::string* error);
 void* FindSymbol(void* library, const char* name);
+// The port a driver file opens when its name gives none: the one it was made
+// for, as the file itself says (a copy keeps it), read without loading it.
+// 0 when the file does not say.
+unsigned DriverBuiltPort(const std::string& path);
+// The platform's extension of a driver file: ".dll", natively ".so".
+const char* DriverExtension();
 // Windows: the system's text for an error code, in UTF-8 on one line.
 std::string SystemErrorText(unsigned long code);
 
@@ -52,6 +58,9 @@ const char* ExampleDriver();  // thermcom4.dll; thermcom4.so natively
 // (COM4 for "COM 4" on Windows, /dev/ttyUSB0 for "ttyUSB0" natively);
 // empty when the name was written right.
 std::string PortNameMeant(const std::string& given);
+// The names of the ordinary files in a folder (given with its separator at
+// the end; empty: the current folder), in no particular order.
+std::vector<std::string> FilesInFolder(const std::string& folder);
 // The folder of the probe's own program, ending in its separator.
 std::string ProgramDirectory();
 char PathSeparator();

@@ -1,4 +1,5 @@
 // The probe's system calls on Linux: dlopen for the native twins.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -43,6 +44,21 @@ std::string FullPath(const std::string& path) {
   const std::string full = std::string(here) + "/" + path;
   std::free(here);
   return full;
+}
+
+std::vector<std::string> FilesInFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::string path = folder.empty() ? "." : folder;
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    struct stat status {};
+    if (stat((path + "/" + entry->d_name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      names.push_back(entry->d_name);
+    }
+  }
+  closedir(listing);
+  return names;
 }
 
 bool IsDiskFile(std::FILE* file) {
@@ -125,6 +141,7 @@ Language SystemLanguage() {
 }
 
 const char* ExamplePort() { return "/dev/ttyUSB0"; }
+const char* DriverExtension() { return ".so"; }
 const char* ExampleDriver() { return "thermcom4.so"; }
 
 std::string PortNameMeant(const std::string& given) {

@@ -155,6 +155,7 @@ Language SystemLanguage() {
 }
 
 const char* ExamplePort() { return "COM4"; }
+const char* DriverExtension() { return ".dll"; }
 const char* ExampleDriver() { return "thermcom4.dll"; }
 
 std::string PortNameMeant(const std::string& given) {
@@ -192,6 +193,18 @@ std::string FullPath(const std::string& path) {
   if (length == 0 || length >= size) return path;
   full.resize(length);
   return Narrow(full);
+}
+
+std::vector<std::string> FilesInFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Widen(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(Narrow(found.cFileName, wcslen(found.cFileName)));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
