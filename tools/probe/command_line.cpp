@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,6 +32,37 @@ bool Seconds(const std::string& text, bool zeroAllowed, double* seconds) {
   }
   *seconds = value;
   return true;
+}
+
+bool AllDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// "COM" then a number, given as two names (COM 4 typed without quotes): one
+// name written loosely, "COM 4", which the port hints then take up.
+bool SplitComName(const std::vector<std::string>& names, size_t i) {
+  if (i + 1 >= names.size() || names[i].size() != 3) return false;
+  for (size_t c = 0; c < 3; ++c) {
+    if (std::tolower(static_cast<unsigned char>(names[i][c])) != "com"[c]) return false;
+  }
+  return AllDigits(names[i + 1]);
+}
+
+std::vector<std::string> JoinSplitComNames(const std::vector<std::string>& names) {
+  std::vector<std::string> joined;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (SplitComName(names, i)) {
+      joined.push_back(names[i] + " " + names[i + 1]);
+      ++i;
+    } else {
+      joined.push_back(names[i]);
+    }
+  }
+  return joined;
 }
 
 }  // namespace
@@ -84,6 +116,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& given, const Comma
   if (command != "find" && command != "info" && command != "watch" && command != "line") {
     if (LooksLikeDriverFile(command)) return fail(MessageId::HintDriverAsCommand, {command});
     if (LooksLikePort(command)) return fail(MessageId::HintPortAsCommand, {command});
+    const std::string typed = SplitComName(args, 0) ? args[0] + " " + args[1] : command;
+    const std::string meant = examples.portMeant != nullptr ? examples.portMeant(typed) : "";
+    if (!meant.empty()) return fail(MessageId::HintPortMeantAsCommand, {typed, meant});
     return fail(MessageId::UsageUnknownCommand, {command});
   }
   const bool find = command == "find", watch = command == "watch", line = command == "line";
@@ -151,6 +186,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& given, const Comma
     return fail(MessageId::UsageOutputOnly, {o->outputMode == OutputMode::Append ? "--append" : "--replace"});
   }
 
+  if (find || line) names = JoinSplitComNames(names);
   if (find) {
     o->find.ports = names;
   } else if (line) {

@@ -35,6 +35,9 @@ struct ProbeOptions {
 struct CommandExamples {
   std::string port;
   std::string driver;
+  // The port a name written loosely means on this platform ("COM4" for
+  // "COM 4" or "4" on Windows), empty when none; none when null.
+  std::string (*portMeant)(const std::string& given) = nullptr;
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

@@ -30,9 +30,9 @@ unsigned PortNumberAt(const std::string& text, size_t at, size_t* end) {
   return number;
 }
 
-const char* Family(Instrument instrument) { return instrument == Instrument::Thermometer ? "thermcom" : "luxcom"; }
-
 }  // namespace
+
+const char* Family(Instrument instrument) { return instrument == Instrument::Thermometer ? "thermcom" : "luxcom"; }
 
 bool DriverOfFileName(const std::string& path, Instrument* instrument, unsigned* port) {
   // The drivers' own rule, for the Windows DLLs and the native twins alike.

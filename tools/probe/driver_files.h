@@ -15,6 +15,9 @@ constexpr unsigned ComPortsMax = 255;
 // after any folder. False for any other name, which tells no port.
 bool DriverOfFileName(const std::string& path, Instrument* instrument, unsigned* port);
 
+// "thermcom" or "luxcom": how the instrument's drivers' names begin.
+const char* Family(Instrument instrument);
+
 // "thermcom4", "luxcom12": the file name without its extension.
 std::string DriverStem(Instrument instrument, unsigned port);
 

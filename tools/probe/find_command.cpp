@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver_files.h"
+#include "driver_name_check.h"
 #include "find_platform.h"
 #include "line_content.h"
 #include "messages.h"
@@ -42,11 +43,14 @@ std::string InstrumentLine(Instrument instrument, const std::string& port, const
 // leaves out.
 std::string RefusalLine(const PortListening& port, bool named) {
   const std::string shown = Shown(port.name);
+  // A port named loosely ("COM 4", "4") gets the one meant, as line gives it.
+  const std::string meant = named ? PortNameMeant(port.name) : "";
+  const std::string hint = meant.empty() ? "" : Text(MessageId::PortDidYouMean, {meant});
   switch (port.refusal) {
     case PortRefusal::InUse: return Text(MessageId::FindInUse, {shown});
     case PortRefusal::AccessDenied: return Text(MessageId::FindAccessDenied, {shown});
-    case PortRefusal::NoSuchPort: return named ? Text(MessageId::FindNoSuchPort, {shown}) : "";
-    case PortRefusal::NotSerial: return named ? Text(MessageId::FindNotSerial, {shown}) : "";
+    case PortRefusal::NoSuchPort: return named ? Text(MessageId::FindNoSuchPort, {shown}) + hint : "";
+    case PortRefusal::NotSerial: return named ? Text(MessageId::FindNotSerial, {shown}) + hint : "";
     case PortRefusal::Other: return named ? Text(MessageId::FindCannotOpen, {shown}) : "";
     case PortRefusal::None: break;
   }
@@ -90,6 +94,8 @@ int RunFind(const FindOptions& options) {
     if (!line.empty()) answer += line + "\n";
   }
   if (!found) answer += Text(MessageId::FindNoInstrument) + "\n";
+  // Copies that will not open the port their name was meant to give.
+  for (const std::string& warning : NearMissWarningsNearby()) answer += warning + "\n";
   WriteStandardOutput(answer);
   return found ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "line_port.h"
 #include "messages.h"
 #include "probe_platform.h"
+#include "wide_text_win32.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, P
   PortRefusal ignored = PortRefusal::None;
   if (refusal == nullptr) refusal = &ignored;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HANDLE handle = CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(Widen(DevicePath(name)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();

@@ -75,7 +75,7 @@ int WatchLine(const LineOptions& options) {
   }
   Recording recording;
   if (!options.record.empty()) {
-    recording.file = std::fopen(options.record.c_str(), "wb");
+    recording.file = OpenFile(options.record, "wb");
     if (recording.file == nullptr || !IsDiskFile(recording.file)) {
       if (recording.file != nullptr) std::fclose(recording.file);
       CloseLinePort(&port);

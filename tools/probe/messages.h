@@ -115,6 +115,11 @@ enum class MessageId {
   OutputOtherTimes,           // {1} the file, {2} a time there, {3} a time here
   WatchReadingsStill,         // {1} the driver file, {2} seconds
   WatchReadingsMoving,        // {1} the driver file
+  // Names near a driver's or a port's
+  NameMissOpensBuiltPort,     // {1} the file, {2} the port it opens, {3} the port meant, {4} the name that opens it
+  NameMissOpensOtherPort,     // {1} the file, {2} the port meant, {3} the name that opens it
+  NameMissExtensionHidden,    // added to the two above; {1} the name meant without its extension
+  HintPortMeantAsCommand,     // {1} what was typed, {2} the port meant
 };
 
 // The language chosen at start: --lang, else the user's (Windows: the user's

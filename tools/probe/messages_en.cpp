@@ -204,6 +204,17 @@ const char* EnglishText(MessageId id) {
       return "{1}: none of its readings has changed for {2} s. Is the instrument still on, and its cable "
              "plugged in? (A steady bath can hold a value that long.)";
     case MessageId::WatchReadingsMoving: return "{1}: its readings are changing again.";
+    // Names near a driver's or a port's
+    case MessageId::NameMissOpensBuiltPort:
+      return "{1} opens {2}: its name gives no port, so it opens the port it was made for; to open {3}, rename it {4}";
+    case MessageId::NameMissOpensOtherPort:
+      return "{1} does not open {2}: its name gives no port, so it opens the port it was made for; to open {2}, "
+             "rename it {3}";
+    case MessageId::NameMissExtensionHidden:
+      return " (its name ends in the extension twice, as happens where Windows hides extensions: in Explorer, type "
+             "{1} alone)";
+    case MessageId::HintPortMeantAsCommand:
+      return "unknown command '{1}': to see what arrives on {2}, type  probe line {2}  or  probe find {2}";
   }
   return "";
 }

@@ -229,6 +229,18 @@ const char* FrenchText(MessageId id) {
       return "{1} : aucune de ses valeurs n'a changé depuis {2} s. L'appareil est-il toujours allumé, et son "
              "câble bien branché ? (Un bain bien stable peut garder la même valeur aussi longtemps.)";
     case MessageId::WatchReadingsMoving: return "{1} : ses valeurs changent de nouveau.";
+    // Names near a driver's or a port's
+    case MessageId::NameMissOpensBuiltPort:
+      return "{1} ouvre {2} : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine ; pour ouvrir "
+             "{3}, renommez-le {4}";
+    case MessageId::NameMissOpensOtherPort:
+      return "{1} n'ouvre pas {2} : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine ; pour "
+             "ouvrir {2}, renommez-le {3}";
+    case MessageId::NameMissExtensionHidden:
+      return " (son nom se termine deux fois par l'extension, comme lorsque Windows masque les extensions : dans "
+             "l'Explorateur, tapez seulement {1})";
+    case MessageId::HintPortMeantAsCommand:
+      return "commande inconnue « {1} » : pour voir ce qui arrive sur {2}, tapez  probe line {2}  ou  probe find {2}";
   }
   return "";
 }

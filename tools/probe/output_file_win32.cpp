@@ -4,10 +4,11 @@
 #include <io.h>
 
 #include "output_file.h"
+#include "wide_text_win32.h"
 
 std::FILE* OpenOutputFile(const std::string& path, bool mayExist, OutputOpen* outcome) {
   auto open = [&](DWORD disposition) {
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+    return CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   };
   HANDLE handle = open(CREATE_NEW);
@@ -33,4 +34,4 @@ bool TruncateOutputFile(std::FILE* file) {
   return std::fflush(file) == 0 && _chsize(_fileno(file), 0) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
 }
 
-void RemoveOutputFile(const std::string& path) { DeleteFileA(path.c_str()); }
+void RemoveOutputFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }

@@ -12,6 +12,8 @@
 #include "column_decimals.h"
 #include "command_line.h"
 #include "driver_library.h"
+#include "driver_name_check.h"
+#include "driver_name_meant.h"
 #include "driver_port_check.h"
 #include "find_command.h"
 #include "line_watch.h"
@@ -44,8 +46,7 @@ void WaitIfOwnConsole() {
 }
 
 // The language first (--lang, else the user's), then the command.
-Options ParseOptions(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+Options ParseOptions(const std::vector<std::string>& args) {
   std::atexit(WaitIfOwnConsole);
   Language language = SystemLanguage();
   bool given = false;
@@ -54,7 +55,7 @@ Options ParseOptions(int argc, char** argv) {
   if (!LanguageOption(args, &language, &given, &error)) UsageError(error);
   SetLanguage(language);
 
-  const CommandExamples examples{ExamplePort(), ExampleDriver()};
+  const CommandExamples examples{ExamplePort(), ExampleDriver(), PortNameMeant};
   Options o;
   switch (ParseCommandLine(args, examples, &o, &error)) {
     case ParseOutcome::Help:
@@ -68,6 +69,7 @@ Options ParseOptions(int argc, char** argv) {
     case ParseOutcome::Run:
       break;
   }
+  for (std::string& driver : o.drivers) driver = WithDriverExtension(driver, DriverExtension());
   return o;
 }
 
@@ -316,8 +318,8 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers, WatchOutp
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
+int ProbeMain(const std::vector<std::string>& args) {
+  const Options options = ParseOptions(args);
   CatchInterrupts();
   if (options.command == "line") return WatchLine(options.line);
   if (options.command == "find") return RunFind(options.find);
@@ -334,7 +336,12 @@ int main(int argc, char** argv) {
   }
 
   // Heard before the drivers take their ports, said once they have loaded.
-  const std::vector<std::string> warnings = DriverPortWarnings(options.drivers);
+  std::vector<std::string> warnings;
+  for (const std::string& path : options.drivers) {
+    const std::string warning = DriverNameWarning(path, FileName(path));
+    if (!warning.empty()) warnings.push_back(warning);
+  }
+  for (const std::string& warning : DriverPortWarnings(options.drivers)) warnings.push_back(warning);
 
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {

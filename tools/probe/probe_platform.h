@@ -4,14 +4,32 @@
 // platform implements it (probe_platform_win32.cpp, probe_platform_posix.cpp).
 #include <cstdio>
 #include <string>
+#include <vector>
 
+// The probe itself, given its arguments in UTF-8 (the program's name left
+// out). Each platform's entry point calls it: on Windows from the UTF-16
+// command line, so that any folder's name arrives whole.
+int ProbeMain(const std::vector<std::string>& args);
+
+// Every path here is UTF-8; on Windows each file call takes it in UTF-16.
 bool FileExists(const std::string& path);
+// fopen of a UTF-8 path.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+// The absolute form of a path, of any length; the path itself when the
+// system cannot say.
+std::string FullPath(const std::string& path);
 // Whether an open file is an ordinary file on disk. On Windows a name such
 // as COM2.rec opens the port COM2 itself.
 bool IsDiskFile(std::FILE* file);
 // Loads the library at path; null with the system's reason in *error.
 void* OpenLibrary(const std::string& path, std::string* error);
 void* FindSymbol(void* library, const char* name);
+// The port a driver file opens when its name gives none: the one it was made
+// for, as the file itself says (a copy keeps it), read without loading it.
+// 0 when the file does not say.
+unsigned DriverBuiltPort(const std::string& path);
+// The platform's extension of a driver file: ".dll", natively ".so".
+const char* DriverExtension();
 // Windows: the system's text for an error code, in UTF-8 on one line.
 std::string SystemErrorText(unsigned long code);
 
@@ -40,6 +58,9 @@ const char* ExampleDriver();  // thermcom4.dll; thermcom4.so natively
 // (COM4 for "COM 4" on Windows, /dev/ttyUSB0 for "ttyUSB0" natively);
 // empty when the name was written right.
 std::string PortNameMeant(const std::string& given);
+// The names of the ordinary files in a folder (given with its separator at
+// the end; empty: the current folder), in no particular order.
+std::vector<std::string> FilesInFolder(const std::string& folder);
 // The folder of the probe's own program, ending in its separator.
 std::string ProgramDirectory();
 char PathSeparator();

@@ -1,4 +1,5 @@
 // The probe's system calls on Linux: dlopen for the native twins.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -32,6 +33,32 @@ void WriteAll(int fd, const std::string& bytes) {
 bool FileExists(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+std::string FullPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* here = getcwd(nullptr, 0);
+  if (here == nullptr) return path;
+  const std::string full = std::string(here) + "/" + path;
+  std::free(here);
+  return full;
+}
+
+std::vector<std::string> FilesInFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::string path = folder.empty() ? "." : folder;
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    struct stat status {};
+    if (stat((path + "/" + entry->d_name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      names.push_back(entry->d_name);
+    }
+  }
+  closedir(listing);
+  return names;
 }
 
 bool IsDiskFile(std::FILE* file) {
@@ -114,6 +141,7 @@ Language SystemLanguage() {
 }
 
 const char* ExamplePort() { return "/dev/ttyUSB0"; }
+const char* DriverExtension() { return ".so"; }
 const char* ExampleDriver() { return "thermcom4.so"; }
 
 std::string PortNameMeant(const std::string& given) {
@@ -166,3 +194,5 @@ std::string LocalTimestamp(const std::string& decimalSign) {
                 static_cast<int>(now.tv_nsec / 1000000));
   return text;
 }
+
+int main(int argc, char** argv) { return ProbeMain(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "port_names.h"
 #include "probe_platform.h"
+#include "wide_text_win32.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ void WriteHandle(DWORD which, const std::string& utf8) {
   DWORD mode = 0;
   DWORD written = 0;
   if (GetConsoleMode(handle, &mode)) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::vector<wchar_t> wide(static_cast<size_t>(length > 0 ? length : 0));
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    const std::wstring wide = Widen(utf8);
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
@@ -54,7 +53,7 @@ void WriteHandle(DWORD which, const std::string& utf8) {
 // load is most likely built for the other word size.
 bool StartsWithMz(const std::string& path) {
   char start[2] = {};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFile(path, "rb");
   if (file == nullptr) return false;
   const bool mz = std::fread(start, 1, 2, file) == 2 && start[0] == 'M' && start[1] == 'Z';
   std::fclose(file);
@@ -80,7 +79,7 @@ std::string SystemErrorText(unsigned long code) {
 }
 
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -93,9 +92,7 @@ void* OpenLibrary(const std::string& path, std::string* error) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // The full path, so that the file named is the one loaded rather than one
   // found on the search path.
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  HMODULE library = LoadLibraryA(length > 0 && length < sizeof full ? full : path.c_str());
+  HMODULE library = LoadLibraryW(Widen(FullPath(path)).c_str());
   if (library == nullptr) {
     const DWORD code = GetLastError();
     std::string reason = SystemErrorText(code);
@@ -158,6 +155,7 @@ Language SystemLanguage() {
 }
 
 const char* ExamplePort() { return "COM4"; }
+const char* DriverExtension() { return ".dll"; }
 const char* ExampleDriver() { return "thermcom4.dll"; }
 
 std::string PortNameMeant(const std::string& given) {
@@ -171,11 +169,46 @@ std::string PortNameMeant(const std::string& given) {
 }
 
 std::string ProgramDirectory() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return "";
-  const std::string program(path, length);
+  // The buffer grows until the whole path fits: it may be longer than MAX_PATH.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return "";
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::string program = Narrow(path);
   return program.substr(0, program.find_last_of("\\/") + 1);
+}
+
+std::string FullPath(const std::string& path) {
+  const std::wstring given = Widen(path);
+  const DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(given.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return Narrow(full);
+}
+
+std::vector<std::string> FilesInFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Widen(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(Narrow(found.cFileName, wcslen(found.cFileName)));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return _wfopen(Widen(path).c_str(), Widen(mode).c_str());
 }
 
 char PathSeparator() { return '\\'; }
@@ -224,4 +257,12 @@ std::string LocalTimestamp(const std::string& decimalSign) {
   std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u%s%03u", now.wYear, now.wMonth, now.wDay, now.wHour,
                 now.wMinute, now.wSecond, decimalSign.c_str(), now.wMilliseconds);
   return text;
+}
+
+// The command line in UTF-16 (linked with -municode): the ANSI one loses
+// every character of a folder's name that its code page lacks.
+extern "C" int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i], wcslen(argv[i])));
+  return ProbeMain(args);
 }

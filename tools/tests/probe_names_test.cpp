@@ -1,0 +1,53 @@
+// The native probe on copies of a driver twin: a name that gives no port is
+// said with the port the copy opens (from the file itself) and the name
+// meant; a driver named without its extension is its library.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tool_process.h"
+
+namespace {
+
+void Copy(const std::string& from, const std::string& to) {
+  std::ofstream(to, std::ios::binary) << std::ifstream(from, std::ios::binary).rdbuf();
+}
+
+TEST(ProbeNames, AMisnamedCopySaysThePortItOpensAndTheNameMeant) {
+  TempDir dir;
+  const struct {
+    const char* copy;
+    std::string warning;
+  } cases[] = {
+      {"thermcom12.so.so",
+       "probe: thermcom12.so.so opens /dev/ttyS1: its name gives no port, so it opens the port it was made for; to open "
+       "/dev/ttyS11, rename it thermcom12.so (its name ends in the extension twice, as happens where Windows hides "
+       "extensions: in Explorer, type thermcom12 alone)\n"},
+      {"thermcom012.so",
+       "probe: thermcom012.so opens /dev/ttyS1: its name gives no port, so it opens the port it was made for; to open "
+       "/dev/ttyS11, rename it thermcom12.so\n"},
+      {"thermcom2.so", ""},
+  };
+  for (const auto& c : cases) {
+    Copy(THERMCOM2_SO, dir / c.copy);
+    const Result r = RunCommand(PROBE, {"info", dir / c.copy, "--wait", "0"});
+    EXPECT_EQ(r.exitCode, 0) << c.copy << ": " << r.err;
+    EXPECT_NE(r.out.find("driver:        " + dir / c.copy + "\n"), std::string::npos) << r.out;
+    // Other warnings (the port's) may follow; this one comes first.
+    EXPECT_EQ(r.err.substr(0, c.warning.size()), c.warning) << c.copy;
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.err.find("gives no port"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(ProbeNames, ADriverNamedWithoutItsExtensionIsItsLibrary) {
+  TempDir dir;
+  Copy(THERMCOM2_SO, dir / "thermcom2.so");
+  const Result r = RunCommand(PROBE, {"info", dir / "thermcom2", "--wait", "0"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("driver:        " + dir / "thermcom2.so" + "\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
