@@ -201,7 +201,7 @@ TEST_F(Kit, TextsAreUtf8WithWindowsLineEndsAndTheVersion) {
         "en deux secondes environ", "gardent leur derni\xC3\xA8re valeur", "m\xC3\xAAme prise USB",
         "donne le nouveau num\xC3\xA9ro"},
        {"D'ailleurs", "sonde", "ne conviennent", "taille de mot", "pilote propre", "m\xC3\xAAmes octets",
-        "rien n'est venu", "a l\xC3\xA2" "ch\xC3\xA9", "instrument"}},
+        "rien n'est venu", "a l\xC3\xA2" "ch\xC3\xA9", "instrument", "sert pour", "Ctrl-C"}},
   };
   for (const KitText& t : texts) {
     const std::string text = ReadFile(KitDir() + "/" + t.name);

@@ -8,14 +8,14 @@ const char* FrenchText(MessageId id) {
     case MessageId::HelpForTeachers:
       return "probe : l'outil de diagnostic des pilotes. Il indique sur quel port série\n"
              "est branché un appareil, quel fichier pilote lui correspond, et si un\n"
-             "pilote le lit.\n"
+             "pilote reçoit bien ses mesures.\n"
              "\n"
              "  probe find [PORT...] [--seconds N]\n"
-             "      Écoute pendant quelques secondes tous les ports série (ou ceux\n"
-             "      indiqués) et dit ce qui arrive sur chacun : un thermomètre TM906, un\n"
-             "      luxmètre LX105, rien, ou des données qui ne correspondent à aucun des\n"
-             "      deux ; pour chaque appareil trouvé, il indique le fichier pilote à\n"
-             "      copier. probe lancé seul fait la même chose.\n"
+             "      Écoute pendant quelques secondes tous les ports série (ou seulement\n"
+             "      ceux nommés) et indique ce qui arrive sur chacun : un thermomètre TM906,\n"
+             "      un luxmètre LX105, rien, ou des données qui ne correspondent à aucun\n"
+             "      des deux ; pour chaque appareil trouvé, donne le fichier pilote à\n"
+             "      copier. probe lancé sans commande fait la même chose.\n"
              "      Exemple :  probe find\n"
              "\n"
              "  probe info PILOTE... [--wait SECONDES]\n"
@@ -25,7 +25,7 @@ const char* FrenchText(MessageId id) {
              "      Exemple :  probe info {2}\n"
              "\n"
              "  probe watch PILOTE... [--interval SECONDES] [--count N] [--csv] [--output FICHIER]\n"
-             "      Lit toutes les entrées des pilotes chaque seconde et les affiche dans\n"
+             "      Lit chaque seconde toutes les entrées des pilotes et les affiche dans\n"
              "      un tableau, ou les enregistre pour un tableur (--csv).\n"
              "      Exemple :  probe watch {2} --csv --output mesures.csv\n"
              "\n"
@@ -41,36 +41,41 @@ const char* FrenchText(MessageId id) {
              "Options :\n"
              "  --seconds N          find : durée de l'écoute ; line : arrêter au bout de\n"
              "                       N secondes\n"
-             "  --wait SECONDES      info, watch : attendre au plus ce temps le premier\n"
+             "  --wait SECONDES      info, watch : durée maximale d'attente du premier\n"
              "                       message de l'appareil (2 par défaut)\n"
-             "  --interval SECONDES  watch : durée entre deux lignes (1 par défaut) ; les\n"
-             "                       pilotes sont lus deux fois par seconde dans tous les cas\n"
+             "  --interval SECONDES  watch : intervalle entre deux lignes (1 par défaut) ;\n"
+             "                       les pilotes sont lus deux fois par seconde dans tous\n"
+             "                       les cas\n"
              "  --count N            watch : arrêter après N lectures ; line : après\n"
              "                       N messages\n"
-             "  --csv                watch : pour un tableur, au format de cet ordinateur\n"
-             "                       (séparateur de liste, séparateur décimal), avec la\n"
-             "                       date et l'heure locales de chaque lecture\n"
+             "  --csv                watch : pour un tableur, selon les paramètres\n"
+             "                       régionaux de cet ordinateur (séparateur de listes,\n"
+             "                       symbole décimal), avec la date et l'heure locales de\n"
+             "                       chaque lecture\n"
              "  --utc                avec --csv : l'heure en temps universel (UTC), sous\n"
              "                       la forme 2026-05-04T09:30:00.120Z\n"
-             "  --output FICHIER     watch : écrire dans FICHIER plutôt qu'à l'écran ; un\n"
-             "                       fichier existant n'est jamais modifié, sauf avec :\n"
+             "  --output FICHIER     watch : enregistrer dans FICHIER au lieu d'afficher\n"
+             "                       à l'écran ; un fichier existant n'est jamais modifié,\n"
+             "                       sauf avec l'une des deux options suivantes :\n"
              "  --append             watch --output : ajouter les mesures à la fin du fichier\n"
              "  --replace            watch --output : remplacer le fichier\n"
              "  --lang fr|en         langue des messages (par défaut, celle de\n"
              "                       l'utilisateur)\n"
              "\n"
-             "Ctrl-C arrête watch et line. Code de retour : 0 terminé (find : un appareil\n"
-             "a été trouvé) ; 1 aucun appareil trouvé, pilote impossible à charger ou\n"
-             "port impossible à ouvrir ; 2 erreur dans la ligne de commande ou fichier\n"
-             "impossible à écrire.\n";
+             "Ctrl+C arrête watch et line. Code de retour : 0 si tout s'est bien passé\n"
+             "(pour find : si un appareil a été trouvé) ; 1 si aucun appareil n'a été\n"
+             "trouvé, si un pilote n'a pas pu être chargé ou si un port n'a pas pu être\n"
+             "ouvert ; 2 en cas d'erreur dans la ligne de commande ou si un fichier n'a\n"
+             "pas pu être écrit.\n";
     case MessageId::HelpForDevelopers:
       return "\n"
              "Pour les développeurs :\n"
              "  probe line PORT --record FICHIER\n"
              "      enregistre aussi dans FICHIER chaque lecture avec son heure ;\n"
-             "      instrument_sim replay FICHIER la rejoue sur un pseudo-terminal.\n"
+             "      instrument_sim replay FICHIER rejoue ensuite cet enregistrement sur\n"
+             "      un pseudo-terminal.\n"
              "  La version native charge de la même façon les équivalents Linux des\n"
-             "  pilotes (thermcom2.so). Le port est réglé comme par les pilotes :\n"
+             "  pilotes (thermcom2.so). Le port est réglé comme le font les pilotes :\n"
              "  9600 bits/s, 8 bits de données, sans parité, 1 bit d'arrêt, en réception\n"
              "  seulement.\n";
     case MessageId::UsageUnknownCommand: return "commande inconnue « {1} » (voir probe help)";
@@ -85,9 +90,9 @@ const char* FrenchText(MessageId id) {
     case MessageId::UsageExpectedSeconds: return "{1} : il faut un nombre de secondes, et non « {2} »";
     case MessageId::UsageExpectedCount: return "--count : il faut un nombre entier supérieur à 0, et non « {1} »";
     case MessageId::UsageUnknownLanguage: return "--lang : il faut fr ou en, et non « {1} »";
-    case MessageId::UsageLineOnePort: return "line : indiquez un seul port, par exemple  probe line {1}";
+    case MessageId::UsageLineOnePort: return "line : indiquez un port, et un seul, par exemple  probe line {1}";
     case MessageId::UsageMissingDriver:
-      return "{1} : indiquez le fichier pilote, par exemple  probe {1} {2}  (probe find vous dit lequel)";
+      return "{1} : indiquez le fichier pilote, par exemple  probe {1} {2}  (probe find indique lequel)";
     case MessageId::HintDriverGivenToLine:
       return "{1} est un fichier pilote, pas un port : pour essayer ce pilote, tapez  probe info {1}";
     case MessageId::HintPortGivenToDriverCommand:
@@ -105,8 +110,9 @@ const char* FrenchText(MessageId id) {
       return "Écoute de tous les ports série de cet ordinateur pendant {1} s (en réception seulement)...";
     case MessageId::FindNoPorts:
       return "Aucun port série sur cet ordinateur. Branchez le câble ou l'adaptateur USB de l'appareil ; si "
-             "l'adaptateur est déjà branché, c'est peut-être son pilote qui manque (le Gestionnaire de "
-             "périphériques l'affiche alors sous « Autres périphériques » avec un triangle jaune).";
+             "l'adaptateur est déjà branché, c'est peut-être le pilote de l'adaptateur lui-même qui n'est pas "
+             "installé (le Gestionnaire de périphériques affiche alors l'adaptateur sous « Autres périphériques », "
+             "avec un triangle jaune).";
     case MessageId::FindThermometer: return "un thermomètre TM906";
     case MessageId::FindLightMeter: return "un luxmètre LX105";
     case MessageId::FindThermometerDriver: return "le pilote du thermomètre";
@@ -116,7 +122,7 @@ const char* FrenchText(MessageId id) {
     case MessageId::FindKitFilesRenamed:
       return "copiez x86\\{1} (logiciel hôte 32 bits) ou x64\\{1} (64 bits) et renommez la copie {2}";
     case MessageId::FindNoDriverFile:
-      return "aucun pilote n'ouvre un port de ce nom (les pilotes ouvrent COM1 à COM255)";
+      return "aucun pilote n'ouvre un port de ce nom (un pilote ne peut ouvrir que COM1 à COM255)";
     case MessageId::FindNativeTwin: return "{1}, l'équivalent Linux de {2}";
     case MessageId::FindNoNativeTwin:
       return "aucun pilote Linux n'ouvre ce périphérique (celui de COMN ouvre /dev/ttyS(N-1))";
@@ -126,7 +132,7 @@ const char* FrenchText(MessageId id) {
     case MessageId::FindUnfit:
       return "{1} : des données arrivent, mais elles ne correspondent à aucun des deux appareils (mauvaise "
              "vitesse, autre appareil ou câble défectueux)";
-    case MessageId::FindInUse: return "{1} : utilisé par un autre logiciel (fermez le logiciel hôte et recommencez)";
+    case MessageId::FindInUse: return "{1} : occupé par un autre logiciel (fermez le logiciel hôte et recommencez)";
     case MessageId::FindAccessDenied: return "{1} : accès refusé";
     case MessageId::FindNoSuchPort: return "{1} : ce port n'existe pas";
     case MessageId::FindNotSerial: return "{1} : ce n'est pas un port série";
@@ -135,12 +141,12 @@ const char* FrenchText(MessageId id) {
       return "{1} : le port a cessé de fonctionner pendant l'écoute (adaptateur débranché ?)";
     case MessageId::FindNoInstrument:
       return "Aucun appareil trouvé. Vérifiez qu'il est allumé et que son câble est branché, puis recommencez.";
-    case MessageId::CheckOtherInstrument: return "sur {1} est branché {3} ; or {2} est {4} : utilisez {5}";
+    case MessageId::CheckOtherInstrument: return "{3} est branché sur {1}, mais {2} est {4} : utilisez {5}";
     case MessageId::CheckUnfit:
       return "les données reçues sur {1}, le port de {2}, ne correspondent à aucun des deux appareils (mauvaise "
              "vitesse, autre appareil ou câble défectueux)";
     case MessageId::CheckInUse:
-      return "{1}, le port de {2}, est utilisé par un autre logiciel : {2} ne lira rien tant que ce logiciel "
+      return "{1}, le port de {2}, est occupé par un autre logiciel : {2} ne lira rien tant que ce logiciel "
              "restera ouvert";
     case MessageId::CheckAccessDenied: return "{1}, le port de {2} : accès refusé ; {2} ne lira rien";
     case MessageId::CheckNoSuchPort:
@@ -150,8 +156,7 @@ const char* FrenchText(MessageId id) {
     // Info and watch
     case MessageId::LoadNoSuchFile: return "{1} : fichier introuvable";
     case MessageId::LoadNoSuchFileButThere:
-      return "{1} : ce fichier n'est pas ici, mais il y en a un à l'emplacement {2} : indiquez ce chemin, par "
-             "exemple  probe info {2}";
+      return "{1} : fichier introuvable, mais {2} existe : indiquez ce chemin, par exemple  probe info {2}";
     case MessageId::LoadNotLoadable: return "{1} : impossible de charger ce fichier : {2}";
     case MessageId::LoadOnlyThirtyTwoBit:
       return " ; ce probe.exe (celui du dossier x86) ne charge que des fichiers 32 bits : prenez le fichier du "
@@ -168,9 +173,9 @@ const char* FrenchText(MessageId id) {
     case MessageId::InfoNoNameYet: return "(pas encore de nom)";
     case MessageId::InfoNoInput: return "aucune";
     case MessageId::NothingArrived:
-      return "l'appareil n'a rien envoyé en {1} s : les noms et les valeurs affichés sont ceux d'avant toute "
-             "mesure. L'appareil est-il allumé, son câble branché, et est-il bien sur le port de ce pilote ? "
-             "(probe find indique sur quel port il se trouve)";
+      return "l'appareil n'a rien envoyé en {1} s : les noms et les valeurs affichés sont ceux du pilote avant "
+             "la première mesure. Vérifiez que l'appareil est allumé, que son câble est branché et qu'il est bien "
+             "relié au port de ce pilote (probe find indique sur quel port il se trouve)";
     case MessageId::WatchNoInput: return "les pilotes n'ont aucune entrée analogique à suivre";
     case MessageId::WatchTimeColumn: return "heure";
     case MessageId::CannotWrite: return "impossible d'écrire dans {1}";
@@ -178,10 +183,10 @@ const char* FrenchText(MessageId id) {
       return "impossible d'écrire dans {1} : ce n'est pas un fichier sur disque (un périphérique ?)";
     // Line
     case MessageId::LineListening:
-      return "écoute de {1} comme le font les pilotes, sans rien envoyer (Ctrl-C pour arrêter)";
+      return "écoute de {1} comme le font les pilotes, sans rien envoyer (Ctrl+C pour arrêter)";
     case MessageId::LineSilence:
-      return "(aucune donnée depuis {1} s : l'appareil est-il allumé, son câble branché, et est-il bien sur ce "
-             "port ?)";
+      return "(aucune donnée depuis {1} s : vérifiez que l'appareil est allumé, que son câble est branché et "
+             "qu'il est bien relié à ce port)";
     case MessageId::LineSummary:
       return "{1} {1:message|messages} en {2} s : {3} par seconde (un appareil en envoie environ 2) ; "
              "{4} {4:message ne correspond|messages ne correspondent} à aucun des deux appareils";
@@ -193,14 +198,15 @@ const char* FrenchText(MessageId id) {
              "parasites)";
     case MessageId::FrameNeitherReadings: return " ; un pilote lirait : thermomètre {1} ; luxmètre {2}";
     case MessageId::FrameNoEnd: return " ; pas de fin de ligne : aucune mesure lue";
-    case MessageId::FrameTooShort: return " ; trop court : aucune mesure lue";
+    case MessageId::FrameTooShort: return " ; message trop court : aucune mesure lue";
     case MessageId::PortNoSuchPort:
       return "{1} : ce port n'existe pas ({2}) ; probe find donne la liste des ports présents";
     case MessageId::PortInUse:
       return "{1} : occupé par un autre logiciel ({2}) ; fermez le logiciel qui l'utilise (souvent le "
              "logiciel hôte) et recommencez";
     case MessageId::PortAccessDenied:
-      return "{1} : accès refusé ({2}) ; demandez le droit d'utiliser les ports série (sous Linux, le groupe dialout)";
+      return "{1} : accès refusé ({2}) ; demandez l'autorisation d'utiliser les ports série (sous Linux, "
+             "l'appartenance au groupe dialout)";
     case MessageId::PortAccessDeniedOrInUse:
       return "{1} : occupé par un autre logiciel, ou accès refusé ({2}) ; fermez le logiciel qui l'utilise "
              "(souvent le logiciel hôte) et recommencez";

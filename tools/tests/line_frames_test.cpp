@@ -62,7 +62,7 @@ TEST(LineFrames, EachFrameShowsTheReadingOfTheInstrumentItFits) {
   EXPECT_EQ(DescribeFrame({2.5, "400150000000521\r"}), "   2,500  \"400150000000521\\r\"  luxm\xC3\xA8tre : 521 lux");
   EXPECT_EQ(DescribeFrame({2.5, "12\r"}),
             "   2,500  \"12\\r\"  NE CORRESPOND \xC3\x80 AUCUN DES DEUX APPAREILS (mauvaise vitesse, c\xC3\xA2"
-            "ble d\xC3\xA9" "fectueux, autre appareil ou parasites) ; trop court : aucune mesure lue");
+            "ble d\xC3\xA9" "fectueux, autre appareil ou parasites) ; message trop court : aucune mesure lue");
   SetLanguage(Language::English);
 }
 

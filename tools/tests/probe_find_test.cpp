@@ -129,7 +129,7 @@ TEST(ProbeFind, SaysWhenAnotherProgramHoldsAPortAndExitsOneWithoutAnInstrument) 
                       ": nothing arrives\n" +
                       "No instrument found. Check that it is switched on and its cable plugged in, then try again.\n"},
       {"fr_FR.UTF-8", "Écoute de " + busy.path + ", " + silent.path + " pendant 0,5 s (en réception seulement)...\n" +
-                          busy.path + " : utilisé par un autre logiciel (fermez le logiciel hôte et recommencez)\n" +
+                          busy.path + " : occupé par un autre logiciel (fermez le logiciel hôte et recommencez)\n" +
                           silent.path + " : aucune donnée reçue\n" +
                           "Aucun appareil trouvé. Vérifiez qu'il est allumé et que son câble est branché, puis "
                           "recommencez.\n"},

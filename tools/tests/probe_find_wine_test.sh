@@ -147,7 +147,7 @@ while IFS='|' read -r language file expected; do
   [ "$got" = "$expected" ] || fail "info $(basename "$file") ($language): standard error '$got', expected '$expected'"
 done <<CASES
 C.UTF-8|$drivers/luxcom4.dll|probe: COM4 carries a TM906 thermometer; luxcom4.dll is the light meter's driver: use thermcom4.dll
-fr_FR.UTF-8|$drivers/luxcom4.dll|probe: sur COM4 est branché un thermomètre TM906 ; or luxcom4.dll est le pilote du luxmètre : utilisez thermcom4.dll
+fr_FR.UTF-8|$drivers/luxcom4.dll|probe: un thermomètre TM906 est branché sur COM4, mais luxcom4.dll est le pilote du luxmètre : utilisez thermcom4.dll
 C.UTF-8|$work/LUXCOM4.DLL|probe: COM4 carries a TM906 thermometer; LUXCOM4.DLL is the light meter's driver: use thermcom4.dll
 C.UTF-8|$drivers/thermcom3.dll|probe: COM3 carries an LX105 light meter; thermcom3.dll is the thermometer's driver: use luxcom3.dll
 C.UTF-8|$work/luxcom12.dll|probe: COM12 carries a TM906 thermometer; luxcom12.dll is the light meter's driver: use thermcom12.dll
