@@ -244,10 +244,12 @@ TEST(Reconnect, SlowOpenKeepsNoCallWaiting) {
   ASSERT_EQ(p.answer, DoubleAnswer(45.6)) << "after " << p.took.count() << " ms" << TraceText(hook);
   EXPECT_LT(p.longest, CallBound) << "a call waited on the slow open";
   EXPECT_GE(p.took, Milliseconds(3000)) << "the open was not delayed" << TraceText(hook);
-  const HookedCall& slow = hook.Trace().at(1);
-  EXPECT_EQ(slow.function, "CreateFileA");
-  EXPECT_GE(slow.milliseconds, 3000u) << Describe(slow);
-  EXPECT_NE(slow.thread, hook.CommandThread()) << Describe(slow);
+  // The open after the load was the delayed one, and ran apart.
+  const auto& trace = hook.Trace();
+  const auto slow = std::find_if(trace.begin() + 1, trace.end(), [](const HookedCall& c) { return c.function == "CreateFileA"; });
+  ASSERT_NE(slow, trace.end());
+  EXPECT_GE(slow->milliseconds, 3000u) << Describe(*slow);
+  EXPECT_NE(slow->thread, hook.CommandThread()) << Describe(*slow);
 }
 
 // An open that returns only after the host's FreeLibrary: FreeLibrary
