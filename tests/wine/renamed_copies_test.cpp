@@ -123,5 +123,26 @@ TEST(RenamedCopy, LoadedByItsShortNameOpensTheLongNamesPort) {
   ExpectOpensItsPort(*host, name, OnPort(Built(Device::Thermometer), 12, "thermcom12.dll"), com12, com1);
 }
 
+// A copy deeper in folders than 1,024 characters of path, loaded by its
+// \\?\ path: the whole path is read, so its name still gives its port.
+TEST(RenamedCopy, InAFolderPathLongerThan1024CharactersNamesItsPort) {
+  CopiesFolder folder;
+  std::string deep = folder.dir;
+  while (deep.size() <= 1100) deep += "/" + std::string(200, 'd');
+  fs::create_directories(deep);
+  for (const char* name : {"thermcom12.dll", "thermo.dll"}) {
+    fs::copy_file(DriversDir() + "/thermcom1.dll", deep + "/" + name);
+  }
+  std::string windowsPath = "\\\\?\\Z:" + deep;
+  for (char& c : windowsPath) c = c == '/' ? '\\' : c;
+  auto host = StartHost(folder.dir);
+  PtyLine com1, com12;
+  SharedPrefix().PointPort(1, com1.Device());
+  SharedPrefix().PointPort(12, com12.Device());
+  ExpectOpensItsPort(*host, windowsPath + "\\thermcom12.dll", OnPort(Built(Device::Thermometer), 12, "thermcom12.dll"),
+                     com12, com1);
+  ExpectOpensItsPort(*host, windowsPath + "\\thermo.dll", Built(Device::Thermometer), com1, com12);
+}
+
 }  // namespace
 }  // namespace wine_tests
