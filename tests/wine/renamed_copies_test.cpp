@@ -125,12 +125,18 @@ TEST(RenamedCopy, LoadedByItsShortNameOpensTheLongNamesPort) {
 
 // A copy deeper in folders than 1,024 characters of path, loaded by its
 // \\?\ path: the whole path is read, so its name still gives its port.
+// (Wine 8 loads from up to a little beyond 1,024 characters: 1,030 here.)
 TEST(RenamedCopy, InAFolderPathLongerThan1024CharactersNamesItsPort) {
+  constexpr size_t PathLength = 1030;  // Z:\...\thermcom12.dll
+  const std::string file = "thermcom12.dll";
   CopiesFolder folder;
   std::string deep = folder.dir;
-  while (deep.size() <= 1100) deep += "/" + std::string(200, 'd');
+  const size_t folderLength = PathLength - 2 - 1 - file.size();
+  while (deep.size() + 201 < folderLength) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(folderLength - deep.size() - 1, 'e');
+  ASSERT_EQ(2 + deep.size() + 1 + file.size(), PathLength);
   fs::create_directories(deep);
-  for (const char* name : {"thermcom12.dll", "thermo.dll"}) {
+  for (const std::string& name : {file, std::string("thermo.dll")}) {
     fs::copy_file(DriversDir() + "/thermcom1.dll", deep + "/" + name);
   }
   std::string windowsPath = "\\\\?\\Z:" + deep;
