@@ -35,7 +35,7 @@ void TimeReconnects(const Deliverable& d, int plugs) {
     for (const auto out = Clock::now(); Clock::now() - out < std::chrono::milliseconds(1500);) m.Call("ead", {Int(0)});
     // Back, with T1 at a value of its own.
     char frame[32];
-    std::snprintf(frame, sizeof frame, "x00000000000%04d\r", 100 + plug);
+    std::snprintf(frame, sizeof frame, "x0000000020%04d\r", 100 + plug);
     line = std::make_unique<PtyLine>();
     line->Send(std::string(frame) + frame);
     const Answer fresh = DoubleAnswer(100.0 + plug);
