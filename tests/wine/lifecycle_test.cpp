@@ -8,10 +8,12 @@
 // (tests/unit/shared_port_test.cpp).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "expected_answers.h"
@@ -46,7 +48,7 @@ void PrintTo(const UnavailablePort& port, std::ostream* out) { *out << port.name
 class WithoutPort : public testing::TestWithParam<UnavailablePort> {};
 
 // Each deliverable loads all the same, keeps its initial inputs and answers
-// every other export as always; the port is not opened later either.
+// every other export as always, until the port is there.
 TEST_P(WithoutPort, LoadsAndAnswersFromItsInitialState) {
   auto host = StartHost();
   for (int com = 1; com <= WinePrefix::Ports; ++com) GetParam().set(SharedPrefix(), com);
@@ -65,18 +67,26 @@ TEST_P(WithoutPort, LoadsAndAnswersFromItsInitialState) {
     }
   }
 
-  // A line that appears after the load is left alone.
+  // A line that appears after the load is opened and read within a few
+  // seconds, its first frame on the way dropped (it may be a piece). Two
+  // drivers of COM2 would share the pty under Wine: only thermcom2 stays.
+  modules[2]->Free();
   PtyLine com1, com2;
+  com1.Send(LightFrame + LightFrame);
+  com2.Send(ThermometerFrame + ThermometerFrame);
   SharedPrefix().PointPort(1, com1.Device());
   SharedPrefix().PointPort(2, com2.Device());
-  com1.Send(LightFrame);
-  com2.Send(ThermometerFrame);
-  for (size_t i = 0; i < modules.size(); ++i) {
-    EXPECT_EQ(modules[i]->Call("ead", {Int(0)}), DoubleAnswer(0.0)) << Deliverables()[i].file;
+  const std::pair<size_t, Answer> read[] = {{0, DoubleAnswer(45.6)}, {1, DoubleAnswer(12.3)}};
+  for (const auto& [i, value] : read) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Answer answer;
+    while ((answer = modules[i]->Call("ead", {Int(0)})) != value && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(answer, value) << Deliverables()[i].file << " did not read the port that appeared after its load";
   }
-  EXPECT_EQ(com1.Queued(), LightFrame.size()) << "a DLL read COM1 after loading without it";
-  EXPECT_EQ(com2.Queued(), ThermometerFrame.size()) << "a DLL read COM2 after loading without it";
-  EXPECT_EQ(com1.OpenElsewhere() + com2.OpenElsewhere(), 0) << "a port was opened after the load";
+  EXPECT_GT(com1.OpenElsewhere(), 0);
+  EXPECT_GT(com2.OpenElsewhere(), 0);
 }
 
 // The serial-port calls counted by the host since count-port-calls: on

@@ -123,5 +123,35 @@ TEST(RenamedCopy, LoadedByItsShortNameOpensTheLongNamesPort) {
   ExpectOpensItsPort(*host, name, OnPort(Built(Device::Thermometer), 12, "thermcom12.dll"), com12, com1);
 }
 
+// A copy deeper in folders than 1,024 characters of path, loaded by its
+// \\?\ path: the whole path is read, so its name still gives its port.
+// (Wine 8 loads from up to a little beyond 1,024 characters: 1,030 here.)
+TEST(RenamedCopy, InAFolderPathLongerThan1024CharactersNamesItsPort) {
+  constexpr size_t PathLength = 1030;  // Z:\...\thermcom12.dll
+  // The 32-bit Wine here (run through qemu) does not return from such a
+  // load within 30 s; the x86-64 run covers the DLLs' code, which is the same.
+  if (Target() == WindowsTarget::Win32) GTEST_SKIP() << "32-bit Wine does not load from a path this long here";
+  const std::string file = "thermcom12.dll";
+  CopiesFolder folder;
+  std::string deep = folder.dir;
+  const size_t folderLength = PathLength - 2 - 1 - file.size();
+  while (deep.size() + 201 < folderLength) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(folderLength - deep.size() - 1, 'e');
+  ASSERT_EQ(2 + deep.size() + 1 + file.size(), PathLength);
+  fs::create_directories(deep);
+  for (const std::string& name : {file, std::string("thermo.dll")}) {
+    fs::copy_file(DriversDir() + "/thermcom1.dll", deep + "/" + name);
+  }
+  std::string windowsPath = "\\\\?\\Z:" + deep;
+  for (char& c : windowsPath) c = c == '/' ? '\\' : c;
+  auto host = StartHost(folder.dir);
+  PtyLine com1, com12;
+  SharedPrefix().PointPort(1, com1.Device());
+  SharedPrefix().PointPort(12, com12.Device());
+  ExpectOpensItsPort(*host, windowsPath + "\\thermcom12.dll", OnPort(Built(Device::Thermometer), 12, "thermcom12.dll"),
+                     com12, com1);
+  ExpectOpensItsPort(*host, windowsPath + "\\thermo.dll", Built(Device::Thermometer), com1, com12);
+}
+
 }  // namespace
 }  // namespace wine_tests

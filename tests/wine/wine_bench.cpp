@@ -3,7 +3,8 @@
 // host (host_loops.cpp), where a measured call and its reference run
 // microseconds apart in one process. Also the DLLs' sizes, the time
 // of a load with and without a port, and a count of the platform calls one
-// request makes (Wine's relay trace). Prints one block of results; run by
+// request makes (Wine's relay trace), and how soon readings come back
+// after a port was pulled out and plugged back. Prints one block of results; run by
 // scripts/bench.
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@
 #include "host_process.h"
 #include "loopback_plug.h"
 #include "pty_line.h"
+#include "reconnect_bench.h"
 #include "subprocess.h"
 #include "wine_prefix.h"
 #include "wine_session.h"
@@ -224,6 +226,7 @@ int main() {
               << "builds: " << DriversDir() << ", " << HostExe() << "\n";
     for (const char* name : {"thermcom2", "luxcom1"}) TimeRequests(DeliverableNamed(name));
     CountPlatformCalls(DeliverableNamed("thermcom2"));
+    TimeReconnects(DeliverableNamed("thermcom2"), 9);
     TimeLoads();
     DllSizes();
   } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "code_patch.h"
 #include "held_read.h"
 #include "host_answer.h"
 
@@ -52,31 +53,10 @@ BOOL WINAPI HoldingReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read
 // Points module's import of KERNEL32!ReadFile at HoldingReadFile; false when
 // it has none.
 bool RedirectReadFile(HMODULE module) {
-  auto* base = reinterpret_cast<unsigned char*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (directory.VirtualAddress == 0) return false;
-  for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-       library->Name != 0; ++library) {
-    if (_stricmp(reinterpret_cast<const char*>(base + library->Name), "KERNEL32.dll") != 0) continue;
-    const DWORD names = library->OriginalFirstThunk != 0 ? library->OriginalFirstThunk : library->FirstThunk;
-    auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + names);
-    auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-    for (; name->u1.AddressOfData != 0; ++name, ++slot) {
-      if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
-      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "ReadFile") != 0) continue;
-      if (slot->u1.Function == reinterpret_cast<uintptr_t>(&HoldingReadFile)) return true;
-      DWORD protection;
-      if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection)) return false;
-      SystemReadFile = reinterpret_cast<ReadFileFunction>(slot->u1.Function);
-      slot->u1.Function = reinterpret_cast<uintptr_t>(&HoldingReadFile);
-      VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
-      return true;
-    }
-  }
-  return false;
+  void* previous = nullptr;
+  if (!PointImport(module, "ReadFile", reinterpret_cast<void*>(&HoldingReadFile), &previous)) return false;
+  if (previous != nullptr) SystemReadFile = reinterpret_cast<ReadFileFunction>(previous);
+  return true;
 }
 
 void HoldRead(char** args, size_t count) {

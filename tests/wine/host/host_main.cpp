@@ -5,7 +5,7 @@
 // arithmetic and the x87 control word and MXCSR stay exactly as set.
 //
 //   (at start)                    -> ready arch=i386|x86-64 cw=C mxcsr=X
-//   load NAME                     -> ok module=M cw=C mxcsr=X
+//   load NAME                     -> ok module=M cw=C mxcsr=X   (LoadLibraryW beyond MAX_PATH)
 //   free M                        -> ok cw=C mxcsr=X
 //   address M EXPORT              -> ok address=A          EXPORT: name or #ordinal (decimal)
 //   call M EXPORT [REGISTERS] [text] [deref=N]
@@ -23,7 +23,8 @@
 //   quit
 // Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp;
 // counting serial-port calls: port_calls.cpp; calls from several threads
-// at once: host_threads.cpp.
+// at once: host_threads.cpp; a DLL's port calls traced and scripted:
+// import_hook.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -43,6 +44,7 @@
 #include "host_answer.h"
 #include "host_threads.h"
 #include "host_version.h"
+#include "import_hook.h"
 #include "port_calls.h"
 
 namespace {
@@ -162,7 +164,12 @@ FARPROC ExportArgument(HMODULE module, const char* text) {
 
 void Load(char** args, size_t count) {
   if (count != 2) return Answer("error usage: load NAME");
-  HMODULE module = LoadLibraryA(args[1]);
+  // The ANSI call refuses names beyond MAX_PATH; a longer one (a \\?\ path)
+  // goes through the wide call, as a Unicode host loads it.
+  static wchar_t wide[LineCapacity];
+  HMODULE module = std::strlen(args[1]) < MAX_PATH || MultiByteToWideChar(CP_ACP, 0, args[1], -1, wide, LineCapacity) == 0
+                       ? LoadLibraryA(args[1])
+                       : LoadLibraryW(wide);
   if (module == nullptr) return Answer("error load %s failed code=%lu", args[1], GetLastError());
   Answer("ok module=%s %s", AddressText(module), FpuState());
 }
@@ -326,7 +333,7 @@ int main() {
     else if (std::strcmp(command, "version") == 0) Version(args, count);
     else if (std::strcmp(command, "short-name") == 0) ShortName(args, count);
     else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunPortCallsCommand(args, count) &&
-             !RunThreadsCommand(args, count)) {
+             !RunThreadsCommand(args, count) && !RunImportHookCommand(args, count)) {
       Answer("error unknown command %s", command);
     }
   }

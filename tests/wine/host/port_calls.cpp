@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "code_patch.h"
 #include "host_answer.h"
 #include "port_calls.h"
 
@@ -74,19 +75,10 @@ size_t Jump(unsigned char* code, const unsigned char* target, const void* counte
 #endif
 }
 
-bool Write(unsigned char* target, const unsigned char* bytes, size_t size) {
-  DWORD protection;
-  if (!VirtualProtect(target, size, PAGE_EXECUTE_READWRITE, &protection)) return false;
-  std::memcpy(target, bytes, size);
-  VirtualProtect(target, size, protection, &protection);
-  FlushInstructionCache(GetCurrentProcess(), target, size);
-  return true;
-}
-
 void Restore() {
   unsigned char jump[16];
   for (Counted& c : Functions) {
-    if (c.redirected) Write(c.target, c.saved, Jump(jump, c.target, c.counter));
+    if (c.redirected) PatchBytes(c.target, c.saved, Jump(jump, c.target, c.counter));
     c.redirected = false;
   }
   Counting = false;
@@ -105,7 +97,7 @@ void StartCounting() {
     unsigned char jump[16];
     const size_t size = Jump(jump, c.target, c.counter);
     std::memcpy(c.saved, c.target, size);
-    if (!Write(c.target, jump, size)) {
+    if (!PatchBytes(c.target, jump, size)) {
       const DWORD error = GetLastError();
       Restore();
       return Answer("error cannot redirect %s code=%lu", c.name, error);
