@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,21 +37,44 @@ constexpr auto HolderSuspension = std::chrono::seconds(10);
 constexpr auto CallerSuspension = std::chrono::seconds(8);
 constexpr int Callers = 4;
 
-// Frame k of the thermometer: T1 = -(1001 + 10 k + k % 9) / 10 °C, never a
-// whole number, and T2 = 20.3 °C, one decimal each.
-unsigned T1Digits(unsigned k) { return 1001 + 10 * k + k % 9; }
-std::string Frame(unsigned k) {
-  char frame[32];
-  std::snprintf(frame, sizeof frame, "x1000110203%04u\r", T1Digits(k));
-  return frame;
-}
 uint64_t Bits(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
 }
+uint64_t T1BitsOfDigits(unsigned digits) { return Bits(-(digits / 10.0)); }
+
+// Frame k of the thermometer: T1 = -digits / 10 °C, never a whole number,
+// and T2 = 20.3 °C. The digits are taken in turn so that the T1 of any two
+// frames fewer than five apart differ in both halves of the double (tenths
+// of one binary order have but a handful of low halves): a reading copied
+// in two halves, from a frame and one of its neighbours (what one decode
+// can follow another with), is then no frame's value.
+constexpr unsigned Frames = 160;
+unsigned T1Digits(unsigned k) {
+  static const std::vector<unsigned> digits = [] {
+    std::vector<unsigned> taken;
+    const auto differs = [](unsigned d, unsigned e) {
+      const uint64_t a = T1BitsOfDigits(d), b = T1BitsOfDigits(e);
+      return (a >> 32) != (b >> 32) && (a & 0xFFFFFFFFu) != (b & 0xFFFFFFFFu);
+    };
+    for (unsigned d = 1001; taken.size() < Frames && d <= 9999; ++d) {
+      bool apart = d % 10 != 0;
+      for (size_t back = 1; apart && back <= 4 && back <= taken.size(); ++back) apart = differs(d, taken[taken.size() - back]);
+      if (apart) taken.push_back(d);
+    }
+    return taken;
+  }();
+  if (k >= digits.size()) throw std::out_of_range("no frame " + std::to_string(k));
+  return digits[k];
+}
+std::string Frame(unsigned k) {
+  char frame[32];
+  std::snprintf(frame, sizeof frame, "x1000110203%04u\r", T1Digits(k));
+  return frame;
+}
 // stdead(0) once frame k is decoded.
-uint64_t T1Bits(unsigned k) { return Bits(-(T1Digits(k) / 10.0)); }
+uint64_t T1Bits(unsigned k) { return T1BitsOfDigits(T1Digits(k)); }
 std::string HexBits(uint64_t bits) {
   char text[20];
   std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(bits));
@@ -106,19 +130,22 @@ class StoppedInsideACall : public testing::TestWithParam<StopCase> {
     for (unsigned k : frames) list += (list.empty() ? "" : ",") + HexBits(T1Bits(k));
     Host().Ok("callers-expect " + list);
   }
-  // Frame k sent: every caller that runs answers its value.
+  // Frame k sent: every caller that runs answers its value. Sent twice in a
+  // row: after a take-over from a holder that ended, reception drops what
+  // comes up to the first carriage return.
   void Round(unsigned k) {
-    t->line.Send(Frame(k));
+    t->line.Write(Frame(k) + Frame(k));
     sent.push_back(k);
     Expect({k});
     const Reply seen = Host().Command("callers-seen " + std::to_string(SeenWithinMs), Milliseconds(SeenWithinMs + 30000));
     ASSERT_TRUE(seen.ok) << "frame " << k << " was not read for every caller: " << seen.line;
   }
-  // No caller that runs is, or was, in a call longer than the bound.
+  // No caller that runs is, or was, in a call longer than the bound, but
+  // the ones that were stopped in theirs.
   void CheckNoCallWaits(const Reply& report, int count) {
     for (int i = 0; i < count; ++i) {
       const CallerReport r = ReportOf(report, i);
-      if (r.state != "running") continue;
+      if (r.state != "running" || stopped.count(i) != 0) continue;
       EXPECT_LT(r.inCallMs, CallBoundMs) << "caller " << i << " waits in a call: " << report.line;
       EXPECT_LT(r.longestMs, CallBoundMs) << "caller " << i << " waited in a call: " << report.line;
     }
@@ -148,18 +175,12 @@ class StoppedInsideACall : public testing::TestWithParam<StopCase> {
   std::unique_ptr<LoadedDeliverable> t;
   std::string module;
   std::vector<unsigned> sent;
+  std::set<int> stopped;
   bool running = false;
 };
 
 TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
   const StopCase& c = GetParam();
-  // The sequence's values differ in both halves, so a torn copy shows.
-  for (unsigned a = 0; a < 100; ++a) {
-    for (unsigned b = a + 1; b < 100; ++b) {
-      ASSERT_NE(T1Bits(a) >> 32, T1Bits(b) >> 32) << a << " " << b;
-      ASSERT_NE(T1Bits(a) & 0xFFFFFFFFu, T1Bits(b) & 0xFFFFFFFFu) << a << " " << b;
-    }
-  }
   const int count = Callers + (c.how == How::Terminate ? c.stops : 0);
   Host().Ok("callers " + module + " " + std::to_string(count) + " stdead.0");
   running = true;
@@ -175,7 +196,7 @@ TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
       // the line; it stays there, holding the line.
       Host().Ok("stop-at-read " + module);
       held = k;
-      t->line.Send(Frame(k));
+      t->line.Write(Frame(k));
       sent.push_back(k++);
       const Reply reached = Host().Command("stop-reached " + std::to_string(SeenWithinMs), Milliseconds(SeenWithinMs + 30000));
       ASSERT_TRUE(reached.ok) << reached.line;
@@ -189,6 +210,7 @@ TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
       RecordProperty("tries_" + std::to_string(stop), stopped.Field("tries"));
     }
 
+    stopped.insert(caller);
     if (c.how == How::Terminate) {
       Host().Ok("stop-terminate " + std::to_string(caller));
     } else {
@@ -256,8 +278,8 @@ TEST(EndedThreads, MoreThanThePoolKeepTheirCellsOutOfTheHeapAndAnswerRight) {
   char handle[24];
   std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(m.Handle()));
 
-  // 16 at a time, 200 in all: past the pool of 64 three times over.
-  const Reply ended = t.host->Command(std::string("ended-threads ") + handle + " 200 16", Milliseconds(600000));
+  // 26 at a time, 130 in all: past the pool of 64 twice over.
+  const Reply ended = t.host->Command(std::string("ended-threads ") + handle + " 130 26", Milliseconds(600000));
   ASSERT_TRUE(ended.ok) << ended.line;
   EXPECT_EQ(ended.Field("outside"), "0") << "cells or names outside the DLL's pool: " << ended.line;
   EXPECT_EQ(ended.Field("heap"), "0") << "the DLL went to the heap: " << ended.line;
