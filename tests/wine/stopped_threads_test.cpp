@@ -12,6 +12,7 @@
 // cells, do not drive pead, psad and the names into the heap.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -131,13 +132,19 @@ class StoppedInsideACall : public testing::TestWithParam<StopCase> {
     Host().Ok("callers-expect " + list);
   }
   // Frame k sent: every caller that runs answers its value. Sent twice in a
-  // row: after a take-over from a holder that ended, reception drops what
-  // comes up to the first carriage return.
+  // row, and again while not every caller has answered it: after a
+  // take-over from a holder that ended, reception drops what comes up to
+  // the first carriage return, and frames that come during a drain of
+  // several are read in one with them (the oldest is decoded).
   void Round(unsigned k) {
-    t->line.Write(Frame(k) + Frame(k));
     sent.push_back(k);
     Expect({k});
-    const Reply seen = Host().Command("callers-seen " + std::to_string(SeenWithinMs), Milliseconds(SeenWithinMs + 30000));
+    const auto until = Clock::now() + std::chrono::milliseconds(SeenWithinMs);
+    Reply seen;
+    do {
+      t->line.Write(Frame(k) + Frame(k));
+      seen = Host().Command("callers-seen 2000", Milliseconds(SeenWithinMs + 30000));
+    } while (!seen.ok && Clock::now() < until);
     ASSERT_TRUE(seen.ok) << "frame " << k << " was not read for every caller: " << seen.line;
   }
   // No caller that runs is, or was, in a call longer than the bound, but
@@ -204,8 +211,21 @@ TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
       holdsLine = true;
       if (c.how == How::Suspend) Host().Ok("stop-suspend " + std::to_string(caller));
     } else {
+      // Frames flood in meanwhile, so that the look finds it decoding one
+      // as often as draining the line.
+      std::atomic<bool> flooded{false};
+      const unsigned flood = k++;
+      sent.push_back(flood);
+      std::thread instrument([&] {
+        while (!flooded) {
+          t->line.Write(Frame(flood));
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
       const Reply stopped = Host().Command("stop-in-dll " + module + " " + std::to_string(caller) + " 120000",
                                            Milliseconds(180000));
+      flooded = true;
+      instrument.join();
       ASSERT_TRUE(stopped.ok) << stopped.line;
       RecordProperty("tries_" + std::to_string(stop), stopped.Field("tries"));
     }
