@@ -3,8 +3,9 @@
 // not whole numbers and differ in both halves of a double (a reading copied
 // in two halves, one from each of two frames, is none of them), and one of
 // them is ended by TerminateThread or suspended by SuspendThread while it
-// is held at the DLL's ReadFile (it holds the line then) or where its
-// context shows it running the DLL's own code. Whatever the stop, no other
+// is held at the DLL's ReadFile or at its decode's first write to a reading
+// (it holds the line then), or where its context shows it running the
+// DLL's own code. Whatever the stop, no other
 // call waits on it, every answer is one the frames justify, and after a
 // thread has ended, or once a suspended one resumes, every round of frames
 // is read. A holder suspended for 10 s is neither read over nor closed.
@@ -99,7 +100,7 @@ CallerReport ReportOf(const Reply& reply, int i) {
   return r;
 }
 
-enum class Where { AtRead, InDllCode };
+enum class Where { AtRead, AtDecode, InDllCode };
 enum class How { Terminate, Suspend };
 struct StopCase {
   const char* name;
@@ -109,7 +110,7 @@ struct StopCase {
 };
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
-class StoppedInsideACall : public testing::TestWithParam<StopCase> {
+class StopFixture : public testing::Test {
  protected:
   void SetUp() override {
     t = std::make_unique<LoadedDeliverable>(DeliverableNamed("thermcom2"));
@@ -186,6 +187,29 @@ class StoppedInsideACall : public testing::TestWithParam<StopCase> {
   bool running = false;
 };
 
+class StoppedInsideACall : public StopFixture, public testing::WithParamInterface<StopCase> {};
+
+// Frame after frame floods in while the instrument plays, each of the same
+// value.
+class Flood {
+ public:
+  Flood(PtyLine& line, const std::string& frame)
+      : thread_([this, &line, frame] {
+          while (!stop_) {
+            line.Write(frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~Flood() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
   const StopCase& c = GetParam();
   const int count = Callers + (c.how == How::Terminate ? c.stops : 0);
@@ -198,10 +222,16 @@ TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
     int caller = stop;
     bool holdsLine = false;
     unsigned held = 0;  // the frame whose first read is held
-    if (c.where == Where::AtRead) {
+    if (c.where != Where::InDllCode) {
       // The next read comes with the next frame, from the caller that takes
-      // the line; it stays there, holding the line.
-      Host().Ok("stop-at-read " + module);
+      // the line, and so does the next decode, which first writes over the
+      // reading that the last frame left; the caller stays there, holding
+      // the line.
+      if (c.where == Where::AtRead) {
+        Host().Ok("stop-at-read " + module);
+      } else {
+        Host().Ok("stop-at-write " + module + " " + HexBits(T1Bits(k - 1)));
+      }
       held = k;
       t->line.Write(Frame(k));
       sent.push_back(k++);
@@ -213,21 +243,15 @@ TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
     } else {
       // Frames flood in meanwhile, so that the look finds it decoding one
       // as often as draining the line.
-      std::atomic<bool> flooded{false};
       const unsigned flood = k++;
       sent.push_back(flood);
-      std::thread instrument([&] {
-        while (!flooded) {
-          t->line.Write(Frame(flood));
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
-      const Reply stopped = Host().Command("stop-in-dll " + module + " " + std::to_string(caller) + " 120000",
-                                           Milliseconds(180000));
-      flooded = true;
-      instrument.join();
-      ASSERT_TRUE(stopped.ok) << stopped.line;
-      RecordProperty("tries_" + std::to_string(stop), stopped.Field("tries"));
+      Reply found;
+      {
+        Flood instrument(t->line, Frame(flood));
+        found = Host().Command("stop-in-dll " + module + " " + std::to_string(caller) + " 120000", Milliseconds(180000));
+      }
+      ASSERT_TRUE(found.ok) << found.line;
+      RecordProperty("tries_" + std::to_string(stop), found.Field("tries"));
     }
 
     stopped.insert(caller);
@@ -238,7 +262,9 @@ TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
       // the readings as they stand when it holds the line, which then is
       // neither read nor closed (the frames sent meanwhile stay queued).
       if (holdsLine) Expect({held - 1});
-      size_t queued = holdsLine ? Frame(held).size() : 0;
+      // A read held comes before the held frame's first byte; a decode
+      // held, after its last.
+      size_t queued = holdsLine && c.where == Where::AtRead ? Frame(held).size() : 0;
       const auto until = Clock::now() + (holdsLine ? HolderSuspension : CallerSuspension);
       while (Clock::now() < until) {
         t->line.Write(Frame(k));
@@ -261,7 +287,9 @@ TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
         ASSERT_NO_THROW(t->line.WaitQueued(queued)) << "the line was read while its holder was suspended";
         const Reply resumed = Host().Command("stop-resume " + std::to_string(caller), Milliseconds(60000));
         ASSERT_TRUE(resumed.ok) << resumed.line;
-        EXPECT_EQ(resumed.Field("read"), "1") << "the held read failed: the port was closed under its holder";
+        if (c.where == Where::AtRead) {
+          EXPECT_EQ(resumed.Field("read"), "1") << "the held read failed: the port was closed under its holder";
+        }
         // The holder drains what came meanwhile: the line is read again.
         std::vector<unsigned> meanwhile;
         for (unsigned q = held; q < k; ++q) meanwhile.push_back(q);
@@ -280,11 +308,38 @@ TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
 const StopCase StopCases[] = {
     {"TerminatedAtTheRead", Where::AtRead, How::Terminate, 2},
     {"SuspendedAtTheRead", Where::AtRead, How::Suspend, 1},
+    {"TerminatedInTheDecode", Where::AtDecode, How::Terminate, 2},
+    {"SuspendedInTheDecode", Where::AtDecode, How::Suspend, 1},
     {"TerminatedInTheDllsCode", Where::InDllCode, How::Terminate, 3},
     {"SuspendedInTheDllsCode", Where::InDllCode, How::Suspend, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedInsideACall, testing::ValuesIn(StopCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Many short suspensions where the context shows a caller in the DLL's
+// code while frames flood in, so that some find it decoding a frame: the
+// others finish calls all the same (a reading behind a lock or a sequence
+// that the decode holds would keep them in theirs).
+TEST_F(StopFixture, CallersSuspendedInTheDllsCodeOneAfterAnotherNeverHoldTheOthers) {
+  Host().Ok("callers " + module + " " + std::to_string(Callers) + " stdead.0");
+  running = true;
+  ASSERT_NO_FATAL_FAILURE(Round(0));
+  {
+    sent.push_back(1);
+    Flood instrument(t->line, Frame(1));
+    for (int stop = 0; stop < 40; ++stop) {
+      const std::string caller = std::to_string(stop % Callers);
+      const Reply stopped = Host().Command("stop-in-dll " + module + " " + caller + " 120000", Milliseconds(180000));
+      ASSERT_TRUE(stopped.ok) << stopped.line;
+      const Reply progress = Host().Command("callers-progress 20000", Milliseconds(60000));
+      EXPECT_TRUE(progress.ok) << "stop " << stop << ", caller " << caller << " suspended: " << progress.line;
+      Host().Ok("stop-resume " + caller);
+      if (!progress.ok) break;
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(Round(2));
+  StopCallers(Callers);
+}
 
 TEST(EndedThreads, MoreThanThePoolKeepTheirCellsOutOfTheHeapAndAnswerRight) {
   LoadedDeliverable t(DeliverableNamed("thermcom2"));

@@ -15,6 +15,9 @@
 //   callers-seen MS                 -> ok | error ... REPORT
 //       waits up to MS milliseconds (decimal) until every running caller has
 //       given an expected answer.
+//   callers-progress MS             -> ok | error ... REPORT
+//       waits up to MS milliseconds until every running caller has finished
+//       a call that it had not finished when the command came.
 //   callers-report                  -> ok REPORT
 //       REPORT: cI=STATE,CALLS,EXPECTED,OTHER,INCALL_MS,LONGEST_MS per caller;
 //       STATE running, suspended or ended; INCALL_MS how long its current
@@ -28,6 +31,13 @@
 //   stop-at-read MODULE             -> ok
 //       the next ReadFile that MODULE makes holds its thread in the host
 //       until stop-resume lets it go on.
+//   stop-at-write MODULE BITS       -> ok places=N
+//       the next write by MODULE's code to one of the N places in its
+//       writable sections that hold BITS (the 16 hex digits of a double: a
+//       reading, as the DLL keeps it) holds its thread there, before the
+//       write, until stop-resume lets it go on. The pages of those places
+//       are made read-only meanwhile; other writes to them go on one
+//       instruction at a time.
 //   stop-reached MS                 -> ok caller=I | error
 //       waits until the held read has come: I is the caller held in it.
 //   stop-in-dll MODULE I MS         -> ok tries=N
@@ -36,8 +46,9 @@
 //   stop-suspend I                  -> ok
 //   stop-terminate I                -> ok          waits until it has ended
 //   stop-resume I                   -> ok [read=0|1]
-//       resumes caller I; when it is held at the read, lets the read go on
-//       and, once it has returned, says whether it read a byte.
+//       resumes caller I; when it is held at the read or the write, lets it
+//       go on and, once a held read has returned, says whether it read a
+//       byte.
 //   ended-threads MODULE N AT_ONCE  -> ok threads=N outside=K heap=H wrong=W shared=S
 //                                      pead=BITS,... psad=BITS,... nea=HEX,... nead=HEX,...
 //       N threads, AT_ONCE alive at a time, each calling pead(0), psad(1, p),
@@ -129,6 +140,7 @@ struct Caller {
   std::atomic<int64_t> longest{0};
   std::atomic<uint32_t> calls{0}, expected{0}, other{0};
   std::atomic<bool> called{false};  // has made a call in its life
+  std::atomic<uint64_t> finished{0};  // calls finished in its life
   std::map<uint64_t, uint64_t> answers;  // the caller's own, read once it has ended
 };
 Caller Callers[MaxCallers];
@@ -149,6 +161,7 @@ DWORD WINAPI CallBackToBack(LPVOID parameter) {
     ++c.answers[bits];
     ++(IsExpected(bits) ? c.expected : c.other);
     ++c.calls;
+    ++c.finished;
     c.called.store(true);
   }
   return 0;
@@ -175,6 +188,70 @@ BOOL WINAPI StoppingReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD rea
   HeldReadByte.store(result && read != nullptr && *read == 1);
   SetEvent(HoldDone);
   return result;
+}
+
+// The held write: a page made read-only holds the first write to one of
+// the watched places; other writes to its pages are let through one
+// instruction at a time (the page writable, the trap flag set, the page
+// read-only again after the step).
+constexpr size_t MaxWatched = 8;
+HMODULE WatchedModule = nullptr;
+uintptr_t Watched[MaxWatched];
+size_t WatchedCount = 0;
+std::atomic<bool> WriteArmed{false};
+std::atomic<bool> HeldAtWrite{false};
+PVOID WriteHandler = nullptr;
+constexpr uintptr_t PageSize = 4096;
+
+bool InCode(HMODULE module, uintptr_t address);
+
+void ProtectWatched(DWORD protection) {
+  for (size_t i = 0; i < WatchedCount; ++i) {
+    DWORD before;
+    VirtualProtect(reinterpret_cast<void*>(Watched[i] & ~(PageSize - 1)), PageSize, protection, &before);
+  }
+}
+bool OnWatchedPage(uintptr_t address) {
+  for (size_t i = 0; i < WatchedCount; ++i) {
+    if ((Watched[i] & ~(PageSize - 1)) == (address & ~(PageSize - 1))) return true;
+  }
+  return false;
+}
+bool IsWatched(uintptr_t address) {
+  for (size_t i = 0; i < WatchedCount; ++i) {
+    if (address >= Watched[i] && address < Watched[i] + sizeof(double)) return true;
+  }
+  return false;
+}
+uintptr_t InstructionPointer(const CONTEXT& context);
+void SetTrapFlag(CONTEXT& context, bool on) {
+  if (on) context.EFlags |= 0x100;
+  else context.EFlags &= ~0x100u;
+}
+
+LONG CALLBACK HoldWrite(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD& r = *info->ExceptionRecord;
+  if (r.ExceptionCode == EXCEPTION_SINGLE_STEP && WatchedCount != 0) {
+    if (WriteArmed.load()) ProtectWatched(PAGE_READONLY);
+    SetTrapFlag(*info->ContextRecord, false);
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  if (r.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r.NumberParameters < 2 || r.ExceptionInformation[0] != 1 ||
+      !OnWatchedPage(r.ExceptionInformation[1])) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  ProtectWatched(PAGE_READWRITE);
+  if (IsWatched(r.ExceptionInformation[1]) && InCode(WatchedModule, InstructionPointer(*info->ContextRecord)) &&
+      WriteArmed.exchange(false)) {
+    HeldAtWrite.store(true);
+    HeldThread.store(GetCurrentThreadId());
+    SetEvent(HoldReached);
+    WaitForSingleObject(HoldLetGo, INFINITE);
+    SetEvent(HoldDone);
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  if (WriteArmed.load()) SetTrapFlag(*info->ContextRecord, true);
+  return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 std::string Report() {
@@ -267,6 +344,23 @@ void Seen(char** args, size_t count) {
   }
 }
 
+void Progress(char** args, size_t count) {
+  uint64_t limit;
+  if (count != 2 || !ParseNumber(args[1], 10, &limit)) return Answer("error usage: callers-progress MS");
+  uint64_t before[MaxCallers];
+  for (size_t i = 0; i < CallerCount; ++i) before[i] = Callers[i].finished.load();
+  const DWORD start = GetTickCount();
+  for (;;) {
+    bool all = true;
+    for (size_t i = 0; i < CallerCount; ++i) {
+      if (Callers[i].state == State::Running && Callers[i].finished.load() == before[i]) all = false;
+    }
+    if (all) return Answer("ok");
+    if (GetTickCount() - start > limit) return Answer("error a caller finished no call%s", Report().c_str());
+    Sleep(1);
+  }
+}
+
 void StopAll() {
   std::string stuck;
   StopCallers.store(true);
@@ -307,11 +401,43 @@ void StopAtRead(char** args, size_t count) {
     return Answer("error the module imports no ReadFile");
   }
   HeldThread.store(0);
+  HeldAtWrite.store(false);
   ResetEvent(HoldReached);
   ResetEvent(HoldLetGo);
   ResetEvent(HoldDone);
   HoldArmed.store(true);
   Answer("ok");
+}
+
+void StopAtWrite(char** args, size_t count) {
+  HMODULE module = count == 3 ? ParseModule(args[1]) : nullptr;
+  uint64_t bits;
+  if (module == nullptr || !ParseNumber(args[2], 16, &bits)) return Answer("error usage: stop-at-write MODULE BITS");
+  if (WriteArmed.load()) return Answer("error a write is held already");
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  WatchedCount = 0;
+  for (WORD s = 0; s < nt->FileHeader.NumberOfSections; ++s, ++section) {
+    if ((section->Characteristics & IMAGE_SCN_MEM_WRITE) == 0) continue;
+    const unsigned char* at = base + section->VirtualAddress;
+    for (size_t i = 0; i + sizeof bits <= section->Misc.VirtualSize; i += sizeof bits) {
+      if (std::memcmp(at + i, &bits, sizeof bits) != 0) continue;
+      if (WatchedCount == MaxWatched) return Answer("error more than %u places hold it", static_cast<unsigned>(MaxWatched));
+      Watched[WatchedCount++] = reinterpret_cast<uintptr_t>(at + i);
+    }
+  }
+  if (WatchedCount == 0) return Answer("error no place in the module holds it");
+  WatchedModule = module;
+  if (WriteHandler == nullptr) WriteHandler = AddVectoredExceptionHandler(1, HoldWrite);
+  HeldThread.store(0);
+  HeldAtWrite.store(false);
+  ResetEvent(HoldReached);
+  ResetEvent(HoldLetGo);
+  ResetEvent(HoldDone);
+  WriteArmed.store(true);
+  ProtectWatched(PAGE_READONLY);
+  Answer("ok places=%u", static_cast<unsigned>(WatchedCount));
 }
 
 void Reached(char** args, size_t count) {
@@ -401,7 +527,8 @@ void StopResume(Caller& c) {
   if (c.id != HeldThread.load()) return Answer("ok");
   HeldThread.store(0);
   SetEvent(HoldLetGo);
-  if (WaitForSingleObject(HoldDone, StopWaitMs) != WAIT_OBJECT_0) return Answer("error the held read did not return");
+  if (WaitForSingleObject(HoldDone, StopWaitMs) != WAIT_OBJECT_0) return Answer("error the held call did not go on");
+  if (HeldAtWrite.exchange(false)) return Answer("ok");
   Answer("ok read=%d", HeldReadByte.load() ? 1 : 0);
 }
 
@@ -558,9 +685,11 @@ bool RunStoppedThreadsCommand(char** args, size_t count) {
   if (command == "callers") StartCallers(args, count);
   else if (command == "callers-expect") Expect(args, count);
   else if (command == "callers-seen") Seen(args, count);
+  else if (command == "callers-progress") Progress(args, count);
   else if (command == "callers-report") Answer("ok%s", Report().c_str());
   else if (command == "callers-stop") StopAll();
   else if (command == "stop-at-read") StopAtRead(args, count);
+  else if (command == "stop-at-write") StopAtWrite(args, count);
   else if (command == "stop-reached") Reached(args, count);
   else if (command == "stop-in-dll") StopInDll(args, count);
   else if (command == "stop-suspend") StopCommand(args, count, StopSuspend);
