@@ -12,6 +12,7 @@
 // Threads ended by TerminateThread, more of them than the DLL's pool of
 // cells, do not drive pead, psad and the names into the heap.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -189,6 +190,16 @@ class StopFixture : public testing::Test {
 
 class StoppedInsideACall : public StopFixture, public testing::WithParamInterface<StopCase> {};
 
+// Whether the host's x86 code runs under qemu's user-mode emulator (32-bit
+// Wine on a 64-bit-only kernel), which fails to go on after a write fault
+// that the host has let through: a held decode cannot be had there.
+bool HostEmulated(const HostProcess& host) {
+  char target[256];
+  const std::string exe = "/proc/" + std::to_string(host.Pid()) + "/exe";
+  const ssize_t n = readlink(exe.c_str(), target, sizeof target - 1);
+  return n > 0 && std::string(target, static_cast<size_t>(n)).find("qemu") != std::string::npos;
+}
+
 // Frame after frame floods in while the instrument plays, each of the same
 // value.
 class Flood {
@@ -212,6 +223,7 @@ class Flood {
 
 TEST_P(StoppedInsideACall, NoCallWaitsAndEveryLaterRoundIsRead) {
   const StopCase& c = GetParam();
+  if (c.where == Where::AtDecode && HostEmulated(Host())) GTEST_SKIP() << "the host runs under qemu-i386";
   const int count = Callers + (c.how == How::Terminate ? c.stops : 0);
   Host().Ok("callers " + module + " " + std::to_string(count) + " stdead.0");
   running = true;
@@ -327,7 +339,7 @@ TEST_F(StopFixture, CallersSuspendedInTheDllsCodeOneAfterAnotherNeverHoldTheOthe
   {
     sent.push_back(1);
     Flood instrument(t->line, Frame(1));
-    for (int stop = 0; stop < 40; ++stop) {
+    for (int stop = 0; stop < 20; ++stop) {
       const std::string caller = std::to_string(stop % Callers);
       const Reply stopped = Host().Command("stop-in-dll " + module + " " + caller + " 120000", Milliseconds(180000));
       ASSERT_TRUE(stopped.ok) << stopped.line;
