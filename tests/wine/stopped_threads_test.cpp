@@ -191,9 +191,11 @@ class StopFixture : public testing::Test {
 class StoppedInsideACall : public StopFixture, public testing::WithParamInterface<StopCase> {};
 
 // Whether the host's x86 code runs under qemu's user-mode emulator (32-bit
-// Wine on a 64-bit-only kernel), which fails to go on after a write fault
-// that the host has let through: a held decode cannot be had there.
+// Wine on a 64-bit-only kernel, whose launcher then runs under it too),
+// which fails to go on after a write fault that the host has let through: a
+// held decode cannot be had there.
 bool HostEmulated(const HostProcess& host) {
+  if (host.Architecture() != HostArchitecture::I386) return false;
   char target[256];
   const std::string exe = "/proc/" + std::to_string(host.Pid()) + "/exe";
   const ssize_t n = readlink(exe.c_str(), target, sizeof target - 1);
