@@ -17,12 +17,16 @@ namespace {
 struct PooledCells {
   ThreadCells cells;
   volatile LONG taken;
-  // The holder's thread handle and its mark; the handle is closed by
-  // whoever takes it out of here when the cells come back.
-  HANDLE volatile thread;
-  ThreadMark mark;
+  // The holder's mark, which carries its thread handle; 0 while the cells
+  // change hands. The cells come back by one exchange of the mark, and only
+  // the thread that took the mark out closes its handle. A handle alone
+  // would not do: once closed, its value can be handed straight to the
+  // next claimer's thread, and a second thread that had seen the old one
+  // ended would take the cells from under a live one.
+  std::atomic<ThreadMark> owner;
   PooledCells* next;  // heap blocks only
 };
+static_assert(std::atomic<ThreadMark>::is_always_lock_free, "a mark must change hands in one instruction");
 constexpr size_t PoolSize = 64;
 PooledCells Pool[PoolSize];
 PooledCells* volatile HeapBlocks = nullptr;
@@ -44,6 +48,7 @@ HANDLE HandleOf(ThreadMark mark) {
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(static_cast<int32_t>(static_cast<uint32_t>(mark))));
 }
 ThreadMark HandlelessMark() { return static_cast<ThreadMark>(GetCurrentThreadId()) << 1 | 1u; }
+bool HasHandle(ThreadMark mark) { return mark != 0 && (mark & 1u) == 0; }
 
 bool HandleHasEnded(HANDLE thread) {
   DWORD code;
@@ -58,11 +63,10 @@ bool Claim(PooledCells& cells) { return InterlockedCompareExchange(&cells.taken,
 // Cells whose thread has ended without giving them back, and that no longer
 // hold the line.
 bool Reclaim(PooledCells& cells) {
-  HANDLE thread = cells.thread;
-  if (thread == nullptr || cells.taken == 0 || cells.mark == LineHolder() || !HandleHasEnded(thread)) return false;
-  if (InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&cells.thread), nullptr, thread) != thread)
-    return false;
-  CloseHandle(thread);
+  ThreadMark mark = cells.owner.load();
+  if (!HasHandle(mark) || cells.taken == 0 || mark == LineHolder() || !HandleHasEnded(HandleOf(mark))) return false;
+  if (!cells.owner.compare_exchange_strong(mark, 0)) return false;
+  CloseHandle(HandleOf(mark));
   return true;
 }
 
@@ -94,8 +98,7 @@ PooledCells* ClaimCells() {
   const HANDLE process = GetCurrentProcess();
   if (!DuplicateHandle(process, GetCurrentThread(), process, &thread, SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0))
     thread = nullptr;
-  own->mark = thread != nullptr ? MarkOf(++Claims, thread) : HandlelessMark();
-  own->thread = thread;
+  own->owner.store(thread != nullptr ? MarkOf(++Claims, thread) : HandlelessMark());
   return own;
 }
 
@@ -114,8 +117,8 @@ PooledCells* OwnCells() {
 }
 
 void CloseThreadHandle(PooledCells& cells) {
-  HANDLE thread = static_cast<HANDLE>(InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&cells.thread), nullptr));
-  if (thread != nullptr) CloseHandle(thread);
+  const ThreadMark mark = cells.owner.exchange(0);
+  if (HasHandle(mark)) CloseHandle(HandleOf(mark));
 }
 
 }  // namespace
@@ -151,7 +154,7 @@ ThreadCells* CallerCells() {
 
 ThreadMark CallerThreadMark() {
   PooledCells* own = OwnCells();
-  if (own != nullptr) return own->mark;
+  if (own != nullptr) return own->owner.load();
   const DWORD lastError = GetLastError();
   const ThreadMark mark = HandlelessMark();
   SetLastError(lastError);

@@ -1,8 +1,8 @@
 // Two deliverables on one port in one process, natively, where the open of
 // a port is exclusive (Wine does not refuse a second open of a serial port,
 // so this cannot be shown on the DLLs). The first holds the port and keeps
-// reading; the second runs without port and does not take it up once the
-// first lets go. Both are built from the driver's code like any deliverable
+// reading; the second runs without port and takes it up once the first lets
+// go, by the reopen it tries about once a second. Both are built from the driver's code like any deliverable
 // (SHARED_PORT_FIRST and SHARED_PORT_SECOND), with a port name that is a
 // path relative to the working folder.
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ class SharedPort : public ::testing::Test {
   }
 };
 
-TEST_F(SharedPort, TheSecondRunsWithoutPortTheFirstKeepsReadingAndTheSecondNeverTakesItUp) {
+TEST_F(SharedPort, TheSecondRunsWithoutPortTheFirstKeepsReadingAndTheSecondTakesItUpOnceLetGo) {
   Loaded first(SHARED_PORT_FIRST);
   ASSERT_NE(first.ead, nullptr) << dlerror();
   ASSERT_EQ(Descriptors(), 2) << "the first deliverable did not open the port";
@@ -99,10 +99,21 @@ TEST_F(SharedPort, TheSecondRunsWithoutPortTheFirstKeepsReadingAndTheSecondNever
 
   first.Unload();
   EXPECT_EQ(Descriptors(), 1) << "the port stayed open after the first deliverable was unloaded";
-  Send(frame);
-  EXPECT_EQ(second.ead(0), 0.0) << "the second deliverable read the port after the first let it go";
-  EXPECT_EQ(Queued(), static_cast<int>(frame.size()));
-  EXPECT_EQ(Descriptors(), 1) << "the second deliverable opened the port after the first let it go";
+  // The second's calls start an open about once a second; one of them
+  // finds the port free.
+  const auto start = std::chrono::steady_clock::now();
+  while (Descriptors() < 2) {
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+        << "the second deliverable never opened the port the first let go";
+    EXPECT_EQ(second.ead(0), 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // A new stream: what comes before its first carriage return is the end
+  // of a frame and is dropped, the next frame is decoded.
+  Send("000300031\rx00000000210031\r");  // the tail T1 31, T2 30; then T1 31, T2 21
+  EXPECT_EQ(second.ead(1), 21.0) << "the second deliverable did not read the port it took up";
+  EXPECT_EQ(second.ead(0), 31.0);
+  EXPECT_EQ(Queued(), 0);
 }
 
 }  // namespace
