@@ -23,7 +23,7 @@
 //   quit
 // Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp;
 // counting serial-port calls: port_calls.cpp; calls from several threads
-// at once: host_threads.cpp.
+// at once: host_threads.cpp; the soak's callers and figures: soak_callers.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -44,6 +44,7 @@
 #include "host_threads.h"
 #include "host_version.h"
 #include "port_calls.h"
+#include "soak_callers.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ int main() {
     else if (std::strcmp(command, "version") == 0) Version(args, count);
     else if (std::strcmp(command, "short-name") == 0) ShortName(args, count);
     else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunPortCallsCommand(args, count) &&
-             !RunThreadsCommand(args, count)) {
+             !RunThreadsCommand(args, count) && !RunSoakCommand(args, count)) {
       Answer("error unknown command %s", command);
     }
   }
