@@ -310,8 +310,7 @@ TEST(Soak, AClassCompressed) {
   ASSERT_TRUE(haveBaseline) << "the run ended before both adapters had been plugged back";
   // What ending a thread with TerminateThread costs the process apart from
   // the drivers (under Wine its stack and TEB stay behind, about 1 MiB):
-  // threads that have used as much stack as a caller, spinning in the
-  // host's own code, ended the same way.
+  // threads spinning in the host's own code, ended the same way.
   const Figures idleBefore = TakeFigures(*host);
   host->Ok("soak-end-idle " + std::to_string(IdleEnds));
   const Figures idleAfter = TakeFigures(*host);

@@ -18,8 +18,8 @@
 //       counted as the values below 0x10000 that GetHandleInformation takes.
 //   soak-end-idle N                           -> ok ended=N
 //       what ending a thread costs the process apart from any DLL: N
-//       threads that have used some stack and spin in the host's own code,
-//       each ended with TerminateThread once it runs.
+//       threads spinning in the host's own code, each ended with
+//       TerminateThread once it runs.
 //   soak-stop                                 -> ok ended=E tT=CALLS,LONGEST ... tT.E=ANSWER*COUNT,...
 //       stops the callers and waits for them; E callers ended in all. Per
 //       caller T: its calls, its longest call in nanoseconds, and per entry
@@ -200,15 +200,7 @@ void Figures() {
 
 volatile LONG Spinning = 0;
 
-// Stack an idle thread uses before it spins: about what a caller's calls
-// reach through the host, a DLL and Wine, since a thread ended by
-// TerminateThread leaves under Wine its whole stack behind, with the pages
-// it touched.
-constexpr size_t IdleStackUse = 32 * 1024;
-
 DWORD WINAPI Spin(LPVOID) {
-  volatile char used[IdleStackUse];
-  for (size_t i = 0; i < sizeof used; i += 512) used[i] = 1;
   InterlockedIncrement(&Spinning);
   for (;;) {
   }
