@@ -24,7 +24,8 @@
 // Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp;
 // counting serial-port calls: port_calls.cpp; calls from several threads
 // at once: host_threads.cpp; a DLL's port calls traced and scripted:
-// import_hook.cpp; stopping threads inside a call: stopped_threads.cpp.
+// import_hook.cpp; stopping threads inside a call: stopped_threads.cpp;
+// the soak's callers and figures: soak_callers.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -46,6 +47,7 @@
 #include "host_version.h"
 #include "import_hook.h"
 #include "port_calls.h"
+#include "soak_callers.h"
 #include "stopped_threads.h"
 
 namespace {
@@ -335,7 +337,7 @@ int main() {
     else if (std::strcmp(command, "short-name") == 0) ShortName(args, count);
     else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunPortCallsCommand(args, count) &&
              !RunThreadsCommand(args, count) && !RunImportHookCommand(args, count) &&
-             !RunStoppedThreadsCommand(args, count)) {
+             !RunStoppedThreadsCommand(args, count) && !RunSoakCommand(args, count)) {
       Answer("error unknown command %s", command);
     }
   }

@@ -1,0 +1,257 @@
+// Commands of the test host for the soak, a class compressed:
+//
+//   soak-start MODULE:PLAN [MODULE:PLAN...]   -> ok callers=N
+//       one thread per MODULE:PLAN (at most 8; PLAN as in plan_calls.h), each
+//       calling its plan back to back until soak-stop.
+//   soak-end TRIES                            -> ok ended=T tries=K
+//       looks at the callers in turn, each suspended while its context is
+//       read, until one runs code of the DLL it calls (its instruction
+//       pointer within the DLL's image): that one is ended with
+//       TerminateThread, and another thread takes up its plan. A thread
+//       ended inside the heap or the loader leaves their locks held and
+//       hangs any host, so no other moment is taken. T is -1 when no caller
+//       was found inside its DLL in TRIES looks.
+//   soak-figures                              -> ok threads=N handles=H workingset=KIB private=KIB
+//       the process's threads (a Toolhelp snapshot), handles, working set
+//       and private bytes (GetProcessMemoryInfo's PagefileUsage, the commit
+//       charge). Wine's GetProcessHandleCount answers 0, so the handles are
+//       counted as the values below 0x10000 that GetHandleInformation takes.
+//   soak-end-idle N                           -> ok ended=N
+//       what ending a thread costs the process apart from any DLL: N
+//       threads spinning in the host's own code, each ended with
+//       TerminateThread once it runs.
+//   soak-stop                                 -> ok ended=E tT=CALLS,LONGEST ... tT.E=ANSWER*COUNT,...
+//       stops the callers and waits for them; E callers ended in all. Per
+//       caller T: its calls, its longest call in nanoseconds, and per entry
+//       E of its plan every distinct answer with how often it came, over
+//       every thread that took the plan up.
+#include "soak_callers.h"
+
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_answer.h"
+#include "plan_calls.h"
+
+namespace {
+
+constexpr size_t MaxCallers = 8;
+constexpr DWORD EndWaitMs = 30000;
+constexpr SIZE_T CallerStack = 256 * 1024;
+
+struct Caller {
+  std::vector<PlanEntry> plan;
+  uintptr_t imageStart = 0;
+  uintptr_t imageEnd = 0;
+  HANDLE thread = nullptr;
+  uint64_t calls = 0;
+  int64_t longest = 0;
+  PlanCell cell;
+};
+
+Caller Callers[MaxCallers];
+size_t Running = 0;
+size_t NextLook = 0;
+unsigned Ended = 0;
+volatile LONG Stop = 0;
+
+int64_t Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+
+DWORD WINAPI RunPlan(LPVOID parameter) {
+  Caller& caller = *static_cast<Caller*>(parameter);
+  while (InterlockedCompareExchange(&Stop, 0, 0) == 0) {
+    for (PlanEntry& e : caller.plan) {
+      const int64_t start = Now();
+      CallEntry(e, caller.cell);
+      const int64_t took = Now() - start;
+      if (took > caller.longest) caller.longest = took;
+      ++caller.calls;
+    }
+  }
+  return 0;
+}
+
+bool Launch(Caller& caller) {
+  // A small stack, as the DLL's own threads have: a thread ended by
+  // TerminateThread may leave its stack behind.
+  caller.thread = CreateThread(nullptr, CallerStack, RunPlan, &caller, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  return caller.thread != nullptr;
+}
+
+void StopAll() {
+  InterlockedExchange(&Stop, 1);
+  for (size_t t = 0; t < Running; ++t) {
+    WaitForSingleObject(Callers[t].thread, INFINITE);
+    CloseHandle(Callers[t].thread);
+  }
+  Running = 0;
+}
+
+void Start(char** args, size_t count) {
+  if (Running != 0) return Answer("error callers are running; soak-stop first");
+  if (count < 2 || count - 1 > MaxCallers) return Answer("error usage: soak-start MODULE:PLAN [MODULE:PLAN...]");
+  for (size_t t = 0; t + 1 < count; ++t) {
+    Caller& caller = Callers[t];
+    caller = Caller();
+    char* colon = std::strchr(args[t + 1], ':');
+    if (colon == nullptr) return Answer("error bad caller %s", args[t + 1]);
+    *colon = '\0';
+    char* end;
+    HMODULE module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(std::strtoull(args[t + 1], &end, 16)));
+    if (module == nullptr || *end != '\0' || !ParsePlan(module, colon + 1, &caller.plan)) {
+      return Answer("error bad caller %s:%s", args[t + 1], colon + 1);
+    }
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(module) + dos->e_lfanew);
+    caller.imageStart = reinterpret_cast<uintptr_t>(module);
+    caller.imageEnd = caller.imageStart + nt->OptionalHeader.SizeOfImage;
+  }
+  Stop = 0;
+  Ended = 0;
+  NextLook = 0;
+  for (size_t t = 0; t + 1 < count; ++t) {
+    if (!Launch(Callers[t])) {
+      StopAll();
+      return Answer("error CreateThread failed code=%lu", GetLastError());
+    }
+    Running = t + 1;
+  }
+  Answer("ok callers=%u", static_cast<unsigned>(Running));
+}
+
+uintptr_t InstructionPointer(const CONTEXT& context) {
+#if defined(__i386__)
+  return context.Eip;
+#else
+  return context.Rip;
+#endif
+}
+
+void End(char** args, size_t count) {
+  if (Running == 0) return Answer("error no callers are running");
+  const unsigned long tries = count == 2 ? std::strtoul(args[1], nullptr, 10) : 0;
+  if (tries == 0) return Answer("error usage: soak-end TRIES");
+  for (unsigned long k = 1; k <= tries; ++k) {
+    const size_t t = NextLook++ % Running;
+    Caller& caller = Callers[t];
+    if (SuspendThread(caller.thread) == static_cast<DWORD>(-1)) {
+      return Answer("error SuspendThread failed code=%lu", GetLastError());
+    }
+    CONTEXT context;
+    std::memset(&context, 0, sizeof context);
+    context.ContextFlags = CONTEXT_CONTROL;
+    const bool inside = GetThreadContext(caller.thread, &context) && InstructionPointer(context) >= caller.imageStart &&
+                        InstructionPointer(context) < caller.imageEnd;
+    if (!inside) {
+      ResumeThread(caller.thread);
+      continue;
+    }
+    if (!TerminateThread(caller.thread, 1)) return Answer("error TerminateThread failed code=%lu", GetLastError());
+    if (WaitForSingleObject(caller.thread, EndWaitMs) != WAIT_OBJECT_0) {
+      return Answer("error caller %u did not end within %lu ms", static_cast<unsigned>(t), EndWaitMs);
+    }
+    CloseHandle(caller.thread);
+    ++Ended;
+    if (!Launch(caller)) return Answer("error CreateThread failed code=%lu", GetLastError());
+    return Answer("ok ended=%u tries=%lu", static_cast<unsigned>(t), k);
+  }
+  Answer("ok ended=-1 tries=%lu", tries);
+}
+
+unsigned ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  unsigned threads = 0;
+  THREADENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++threads;
+  }
+  CloseHandle(snapshot);
+  return threads;
+}
+
+void Figures() {
+  unsigned long handles = 0;
+  for (uintptr_t value = 4; value < 0x10000; value += 4) {
+    DWORD flags;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++handles;
+  }
+  PROCESS_MEMORY_COUNTERS memory;
+  std::memset(&memory, 0, sizeof memory);
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
+    return Answer("error GetProcessMemoryInfo failed code=%lu", GetLastError());
+  }
+  Answer("ok threads=%u handles=%lu workingset=%llu private=%llu", ThreadCount(), handles,
+         static_cast<unsigned long long>(memory.WorkingSetSize / 1024),
+         static_cast<unsigned long long>(memory.PagefileUsage / 1024));
+}
+
+volatile LONG Spinning = 0;
+
+DWORD WINAPI Spin(LPVOID) {
+  InterlockedIncrement(&Spinning);
+  for (;;) {
+  }
+}
+
+void EndIdle(char** args, size_t count) {
+  const unsigned long n = count == 2 ? std::strtoul(args[1], nullptr, 10) : 0;
+  if (n == 0) return Answer("error usage: soak-end-idle N");
+  for (unsigned long i = 0; i < n; ++i) {
+    const LONG before = InterlockedCompareExchange(&Spinning, 0, 0);
+    HANDLE thread = CreateThread(nullptr, CallerStack, Spin, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) return Answer("error CreateThread failed code=%lu", GetLastError());
+    const DWORD deadline = GetTickCount() + EndWaitMs;
+    while (InterlockedCompareExchange(&Spinning, 0, 0) == before) {
+      if (static_cast<LONG>(GetTickCount() - deadline) > 0) return Answer("error an idle thread did not start");
+      SwitchToThread();
+    }
+    TerminateThread(thread, 1);
+    if (WaitForSingleObject(thread, EndWaitMs) != WAIT_OBJECT_0) return Answer("error an idle thread did not end");
+    CloseHandle(thread);
+  }
+  Answer("ok ended=%lu", n);
+}
+
+void StopCallers() {
+  if (Running == 0) return Answer("error no callers are running");
+  const size_t callers = Running;
+  StopAll();
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  std::string out = "ok ended=" + std::to_string(Ended);
+  for (size_t t = 0; t < callers; ++t) {
+    const Caller& c = Callers[t];
+    out += " t" + std::to_string(t) + "=" + std::to_string(c.calls) + "," +
+           std::to_string(static_cast<unsigned long long>(c.longest) * 1000000000ull /
+                          static_cast<uint64_t>(frequency.QuadPart));
+    for (size_t e = 0; e < c.plan.size(); ++e) {
+      out += " t" + std::to_string(t) + "." + std::to_string(e) + "=" + AnswerCounts(c.plan[e]);
+    }
+  }
+  Answer("%s", out.c_str());
+}
+
+}  // namespace
+
+bool RunSoakCommand(char** args, size_t count) {
+  if (std::strcmp(args[0], "soak-start") == 0) Start(args, count);
+  else if (std::strcmp(args[0], "soak-end") == 0) End(args, count);
+  else if (std::strcmp(args[0], "soak-figures") == 0) Figures();
+  else if (std::strcmp(args[0], "soak-end-idle") == 0) EndIdle(args, count);
+  else if (std::strcmp(args[0], "soak-stop") == 0) StopCallers();
+  else return false;
+  return true;
+}
