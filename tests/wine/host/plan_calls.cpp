@@ -4,21 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "export_types.h"
+
 namespace {
 
-#if defined(__i386__)
-#define REGISTER_CALL __attribute__((regparm(3), stdcall))
-#define STD_CALL __attribute__((stdcall))
-#else
-#define REGISTER_CALL
-#define STD_CALL
-#endif
-typedef int32_t(REGISTER_CALL* IntFunction)(int32_t);
-typedef double(REGISTER_CALL* DoubleFunction)(int32_t);
-typedef const double*(REGISTER_CALL* CellFunction)(int32_t);
-typedef const char*(REGISTER_CALL* TextFunction)(int32_t);
-typedef int32_t(STD_CALL* StdIntFunction)(int32_t);
-typedef double(STD_CALL* StdDoubleFunction)(int32_t);
 
 using Kind = PlanEntry::Kind;
 

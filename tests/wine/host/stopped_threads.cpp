@@ -72,21 +72,10 @@
 
 #include "host_answer.h"
 #include "code_patch.h"
+#include "export_types.h"
 
 namespace {
 
-#if defined(__i386__)
-#define REGISTER_CALL __attribute__((regparm(3), stdcall))
-#define STD_CALL __attribute__((stdcall))
-#else
-#define REGISTER_CALL
-#define STD_CALL
-#endif
-typedef double(REGISTER_CALL* EadFunction)(int32_t);
-typedef double(STD_CALL* StdeadFunction)(int32_t);
-typedef const double*(REGISTER_CALL* PeadFunction)(int32_t);
-typedef const double*(REGISTER_CALL* PsadFunction)(int32_t, const double*);
-typedef const char*(REGISTER_CALL* NameFunction)(int32_t);
 
 constexpr size_t MaxCallers = 32;
 constexpr DWORD StopWaitMs = 20000;
@@ -152,8 +141,8 @@ DWORD WINAPI CallBackToBack(LPVOID parameter) {
   while (!StopCallers.load()) {
     const int64_t start = Ticks();
     c.callStart.store(start);
-    const double value = c.standard ? reinterpret_cast<StdeadFunction>(c.function)(c.n)
-                                    : reinterpret_cast<EadFunction>(c.function)(c.n);
+    const double value = c.standard ? reinterpret_cast<StdDoubleFunction>(c.function)(c.n)
+                                    : reinterpret_cast<DoubleFunction>(c.function)(c.n);
     const int64_t took = Ticks() - start;
     c.callStart.store(0);
     if (took > c.longest.load()) c.longest.store(took);
@@ -564,13 +553,13 @@ void* Export(HMODULE module, const char* name) { return reinterpret_cast<void*>(
 DWORD WINAPI UseCellsThenWait(LPVOID parameter) {
   CellUser& u = *static_cast<CellUser*>(parameter);
   static const double p = 1.0;
-  u.pead = reinterpret_cast<PeadFunction>(Export(u.module, "pead"))(0);
+  u.pead = reinterpret_cast<CellFunction>(Export(u.module, "pead"))(0);
   u.peadAnswer = Bits(*u.pead);
-  u.psad = reinterpret_cast<PsadFunction>(Export(u.module, "psad"))(1, &p);
+  u.psad = reinterpret_cast<CellOfFunction>(Export(u.module, "psad"))(1, &p);
   u.psadAnswer = Bits(*u.psad);
-  u.nea = reinterpret_cast<NameFunction>(Export(u.module, "nea"))(0);
+  u.nea = reinterpret_cast<TextFunction>(Export(u.module, "nea"))(0);
   u.neaText = u.nea;
-  u.nead = reinterpret_cast<NameFunction>(Export(u.module, "nead"))(1);
+  u.nead = reinterpret_cast<TextFunction>(Export(u.module, "nead"))(1);
   u.neadText = u.nead;
   SetEvent(u.done);
   // Ended here by TerminateThread, in a wait of the host's, holding nothing.
