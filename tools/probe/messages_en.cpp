@@ -158,8 +158,6 @@ const char* EnglishText(MessageId id) {
       return "listening on {1} as the drivers do, without sending anything (Ctrl-C ends)";
     case MessageId::LineSilence:
       return "(nothing for {1} s: is the instrument on, its cable in, and on this port?)";
-    case MessageId::LineSummary:
-      return "{1} messages in {2} s: {3} per second (an instrument sends about 2); {4} fit neither instrument";
     case MessageId::FrameThermometer: return "thermometer: {1}";
     case MessageId::FrameLightMeter: return "light meter: {1}";
     case MessageId::FrameBoth: return "thermometer or light meter: thermometer {1}; light meter {2}";
@@ -183,6 +181,20 @@ const char* EnglishText(MessageId id) {
     case MessageId::PortFailed: return "{1}: the line failed ({2}); is the adapter still plugged in?";
     case MessageId::SystemErrorNumber: return "error {1}";
     case MessageId::PortDidYouMean: return "; did you mean {1}?";
+    // Ports that do not answer or go away; the summary of line
+    case MessageId::FindLate:
+      return "{1}: did not answer in time; a Bluetooth port whose device is off can do this";
+    case MessageId::CheckLate:
+      return "{1}, the port of {2}, did not answer within {3} s (a Bluetooth port whose device is off can do "
+             "this): loading {2} may take as long, since a driver opens its port while it loads";
+    case MessageId::PortGone:
+      return "{1}: the port is gone ({2}); is the adapter still plugged in, its device switched on?";
+    case MessageId::LineSummaryRate:
+      return "messages: {1} in {2} s, whole: {3}; between the first and the last whole message, {4} s: "
+             "{5} per second (an instrument sends about 2); fitting neither instrument: {6}";
+    case MessageId::LineSummaryNoRate:
+      return "messages: {1} in {2} s, whole: {3}; no rate below {4} whole messages; fitting neither "
+             "instrument: {5}";
   }
   return "";
 }

@@ -168,9 +168,6 @@ const char* FrenchText(MessageId id) {
       return "écoute de {1} comme le font les pilotes, sans rien envoyer (Ctrl-C arrête)";
     case MessageId::LineSilence:
       return "(rien depuis {1} s : l'appareil est-il allumé, son câble branché, et sur ce port ?)";
-    case MessageId::LineSummary:
-      return "{1} messages en {2} s : {3} par seconde (un appareil en envoie environ 2) ; {4} ne conviennent à "
-             "aucun appareil";
     case MessageId::FrameThermometer: return "thermomètre : {1}";
     case MessageId::FrameLightMeter: return "luxmètre : {1}";
     case MessageId::FrameBoth: return "thermomètre ou luxmètre : thermomètre {1} ; luxmètre {2}";
@@ -195,6 +192,22 @@ const char* FrenchText(MessageId id) {
     case MessageId::PortFailed: return "{1} : la ligne a échoué ({2}) ; l'adaptateur est-il toujours branché ?";
     case MessageId::SystemErrorNumber: return "erreur {1}";
     case MessageId::PortDidYouMean: return " ; vouliez-vous dire {1} ?";
+    // Ports that do not answer or go away; the summary of line
+    case MessageId::FindLate:
+      return "{1} : pas de réponse dans le temps imparti ; un port Bluetooth dont l'appareil est éteint peut "
+             "se comporter ainsi";
+    case MessageId::CheckLate:
+      return "{1}, le port de {2}, n'a pas répondu en {3} s (un port Bluetooth dont l'appareil est éteint "
+             "peut se comporter ainsi) : le chargement de {2} risque de durer aussi longtemps, car un pilote "
+             "ouvre son port pendant son chargement";
+    case MessageId::PortGone:
+      return "{1} : le port a disparu ({2}) ; l'adaptateur est-il toujours branché, et l'appareil allumé ?";
+    case MessageId::LineSummaryRate:
+      return "messages : {1} en {2} s, dont complets : {3} ; du premier au dernier message complet, {4} s : "
+             "{5} par seconde (un appareil en envoie environ 2) ; ne correspondant à aucun appareil : {6}";
+    case MessageId::LineSummaryNoRate:
+      return "messages : {1} en {2} s, dont complets : {3} ; pas de cadence en dessous de {4} messages "
+             "complets ; ne correspondant à aucun appareil : {5}";
   }
   return "";
 }

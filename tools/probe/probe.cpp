@@ -280,8 +280,10 @@ int main(int argc, char** argv) {
   if (options.command == "line") return WatchLine(options.line);
   if (options.command == "find") return RunFind(options.find);
 
-  // Heard before the drivers take their ports, said once they have loaded.
-  const std::vector<std::string> warnings = DriverPortWarnings(options.drivers);
+  // Heard before the drivers take their ports; said once they have loaded,
+  // but a port that did not answer before the loads wait for it.
+  const DriverPortWarnings warnings = CheckDriverPorts(options.drivers);
+  for (const std::string& warning : warnings.beforeLoading) WriteStandardError("probe: " + warning + "\n");
 
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {
@@ -291,6 +293,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const std::string& warning : warnings) WriteStandardError("probe: " + warning + "\n");
+  for (const std::string& warning : warnings.afterLoading) WriteStandardError("probe: " + warning + "\n");
   return options.command == "info" ? Info(options, drivers) : Watch(options, drivers);
 }

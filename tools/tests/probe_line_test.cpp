@@ -69,8 +69,8 @@ TEST(ProbeLine, ShowsEachInstrumentsFramesWithTheirDecodedValues) {
     const std::vector<std::string> lines = FrameLines(r.out);
     ASSERT_GE(lines.size(), 3u) << r.out;
     for (const std::string& line : lines) EXPECT_EQ(line, c.frameLine);
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n[0-9]+ messages in [0-9.]+ s: [0-9.]+ per second \\(an "
-                                                    "instrument sends about 2\\); 0 fit neither instrument\n$")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\nmessages: [0-9]+ in [0-9.]+ s, whole: [0-9]+; .*; fitting "
+                                                    "neither instrument: 0\n$")))
         << r.out;
     EXPECT_EQ(sim.Stop(SIGTERM), 0) << sim.Errors();
   }
@@ -91,8 +91,8 @@ TEST(ProbeLine, MarksNoiseAndSaysHowOftenFramesCame) {
   EXPECT_GE(unfit, 2) << r.out;
   EXPECT_LE(unfit, static_cast<long>(lines.size() + 1) / 2) << r.out;
   std::smatch rate;
-  ASSERT_TRUE(std::regex_search(r.out, rate, std::regex("messages in [0-9.]+ s: ([0-9.]+) per second \\([^)]*\\); " +
-                                                        std::to_string(unfit) + " fit neither instrument\n$")))
+  ASSERT_TRUE(std::regex_search(r.out, rate, std::regex(", [0-9.]+ s: ([0-9.]+) per second \\([^)]*\\); fitting neither "
+                                                        "instrument: " + std::to_string(unfit) + "\n$")))
       << r.out;
   EXPECT_GT(std::stod(rate[1]), 0.0);
   EXPECT_EQ(sim.Stop(SIGTERM), 0);
