@@ -45,24 +45,7 @@ wine_ports_point "$ports" "$log" 3 5 6
 pids+=($!)
 "$sim" thermometer --link "$ports/com5" --t1 const:21.5 >"$work/sim-com5.log" 2>&1 &
 pids+=($!)
-# COM6: a terminal whose other side closes once a reader has it open (the
-# file "reader" appears), as a pulled adapter's does.
-python3 - "$ports/com6" "$work/reader" <<'PY' &
-import os, pty, signal, sys, time
-master, slave = pty.openpty()
-os.symlink(os.ttyname(slave), sys.argv[1])
-def leave(*_):
-    os.unlink(sys.argv[1])
-    sys.exit(0)
-signal.signal(signal.SIGTERM, leave)
-while not os.path.exists(sys.argv[2]):
-    time.sleep(0.05)
-os.close(master)
-while True:
-    time.sleep(60)
-PY
-pids+=($!)
-wine_ports_wait_links "$ports" 3 5 6 || fail "no links to the ports"
+wine_ports_wait_links "$ports" 3 5 || fail "no links to the ports"
 
 # hooked SETTINGS... -- COMMAND...: runs COMMAND's probe.exe through
 # hooked_start.exe of its build, with the hooks' settings for COM5 or COM6.
@@ -106,9 +89,28 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
     fail "$arch line on a port that goes, standard error: $(cat "$work/err")"
   tail -n 1 "$work/out" | grep -q '^messages: ' || fail "$arch line on a port that goes: no summary: $(cat "$work/out")"
 
-  # line: COM6's other side closes; whatever Wine's reads then do, the
-  # probe does not read in a busy loop: a tenth of a second a read at least.
-  rm -f "$work/reader" "$work/reads"
+  # line: COM6's other side closes; Wine then fails its status query by
+  # itself: the probe says the port is gone and stops, without a busy loop.
+  rm -f "$work/reader" "$work/reads" "$work/out"
+  # COM6: a terminal whose other side closes once a reader has it open (the
+  # file "reader" appears), as a pulled adapter's does.
+  python3 - "$ports/com6" "$work/reader" <<'PY' &
+import os, pty, signal, sys, time
+master, slave = pty.openpty()
+os.symlink(os.ttyname(slave), sys.argv[1])
+def leave(*_):
+    os.unlink(sys.argv[1])
+    sys.exit(0)
+signal.signal(signal.SIGTERM, leave)
+while not os.path.exists(sys.argv[2]):
+    time.sleep(0.05)
+os.close(master)
+while True:
+    time.sleep(60)
+PY
+  helper=$!
+  pids+=($helper)
+  wine_ports_wait_links "$ports" 6 || fail "no link to COM6"
   status=0
   hooked PORT_HOOKS_PORT=COM6 PORT_HOOKS_READS="$(winepath -w "$work/reads" 2>/dev/null)" -- "$build" line COM6 --seconds 3 \
     >"$work/out" 2>"$work/err" &
@@ -116,9 +118,13 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
   for _ in $(seq 1200); do grep -q '^listening on COM6' "$work/out" 2>/dev/null && break; sleep 0.1; done
   touch "$work/reader"
   wait "$line" || status=$?
+  grep -q '^listening on COM6' "$work/out" || fail "$arch line COM6 did not start: $(cat "$work/err")"
+  grep -qE '^probe: COM6: the port is gone \(' "$work/err" || fail "$arch line COM6 after its other side closed: $(cat "$work/err")"
   reads=$(cat "$work/reads" 2>/dev/null || echo none)
   [ "$reads" != none ] && [ "$reads" -le 45 ] ||
     fail "$arch line on a terminal whose other side closed: $reads reads in 3 s (exit $status: $(cat "$work/err"))"
+  kill "$helper"
+  wait "$helper" 2>/dev/null || true
 done
 
 if [ "$failures" -ne 0 ]; then
