@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # probe.exe under Wine (x86 and x64) on ports that hang or go: find and the
 # check before info ends on time when a port's open hangs, and the driver
-# still gets the port; line stops and says so when the port's status fails,
-# and paces reads that return at once with nothing. The ports misbehave
+# still gets the port; line stops and says so when the port's status fails
+# (hooked, or as Wine fails it once a terminal's other side closed). The ports misbehave
 # through port_hooks.dll, which hooked_start.exe loads into probe.exe: it
 # holds kernel32's serial calls on one port for the probe and the drivers
 # it loads alike.
