@@ -2,7 +2,8 @@
 # probe.exe under Wine (x86 and x64) on ports that hang or go: find and the
 # check before info ends on time when a port's open hangs, and the driver
 # still gets the port; line stops and says so when the port's status fails
-# (hooked, or as Wine fails it once a terminal's other side closed). The ports misbehave
+# (hooked, or as Wine fails it once a terminal's other side closed), and paces
+# reads that return at once with nothing. The ports misbehave
 # through port_hooks.dll, which hooked_start.exe loads into probe.exe: it
 # holds kernel32's serial calls on one port for the probe and the drivers
 # it loads alike.
@@ -72,10 +73,13 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
 
   # info: the check gives up on COM5 after its 1.5 s, says the load may
   # wait as long, and the probe's own open, returning late, lets the port go
-  # at once: the driver, whose open is as slow, reads the thermometer.
+  # at once: the driver, whose open is as slow, reads the thermometer. Should
+  # the probe's late open still hold the port when the driver's returns, the
+  # driver takes the port on a later reconnect (each as slow): info waits
+  # for the first frame as long as that may take.
   status=0
   hooked LANG=fr_FR.UTF-8 PORT_HOOKS_PORT=COM5 PORT_HOOKS_SLOW_OPEN=4 -- "$build" info "$build/drivers/thermcom5.dll" \
-    --wait 30 >"$work/out" 2>"$work/err" || status=$?
+    --wait 90 >"$work/out" 2>"$work/err" || status=$?
   expected="probe: COM5, le port de thermcom5.dll, n'a pas répondu en 1,5 s (un port Bluetooth dont l'appareil est éteint peut se comporter ainsi) : le chargement de thermcom5.dll risque de durer aussi longtemps, car un pilote ouvre son port pendant son chargement"
   [ "$status" = 0 ] || fail "$arch info on a slow port: exit $status"
   [ "$(cat "$work/err")" = "$expected" ] || { fail "$arch info on a slow port, standard error:"; diff <(echo "$expected") "$work/err" || true; }
@@ -88,6 +92,19 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
   grep -qxE 'probe: COM5: the port is gone \(.*\); is the adapter still plugged in, its device switched on\?' "$work/err" ||
     fail "$arch line on a port that goes, standard error: $(cat "$work/err")"
   tail -n 1 "$work/out" | grep -q '^messages: ' || fail "$arch line on a port that goes: no summary: $(cat "$work/out")"
+
+  # line: every read of COM5 returns at once with nothing, while its status
+  # answers: the probe reads at the pace of a read that waits (a tenth of a
+  # second), never in a busy loop, which makes thousands of reads a second.
+  status=0
+  rm -f "$work/reads"
+  hooked PORT_HOOKS_PORT=COM5 PORT_HOOKS_EMPTY_READS=1 PORT_HOOKS_READS="$(winepath -w "$work/reads" 2>/dev/null)" -- \
+    "$build" line COM5 --seconds 3 >"$work/out" 2>"$work/err" || status=$?
+  reads=$(cat "$work/reads" 2>/dev/null || echo none)
+  [ "$status" = 0 ] || fail "$arch line on empty reads: exit $status: $(cat "$work/err")"
+  [ "$reads" != none ] && [ "$reads" -ge 1 ] && [ "$reads" -le 45 ] ||
+    fail "$arch line on reads that return at once with nothing: $reads reads in 3 s (at most 45 when paced)"
+  tail -n 1 "$work/out" | grep -q '^messages: 0 in ' || fail "$arch line on empty reads: no summary: $(cat "$work/out")"
 
   # line: COM6's other side closes; Wine then fails its status query by
   # itself: the probe says the port is gone and stops, without a busy loop.
@@ -131,4 +148,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
 fi
-echo "probe under Wine: find and info end on time on a hanging open; line says a gone port and paces its reads"
+echo "probe under Wine: find and info end on time on a hanging open; line says a gone port and paces empty reads"

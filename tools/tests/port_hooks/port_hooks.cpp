@@ -6,6 +6,9 @@
 //   PORT_HOOKS_GONE=N             ClearCommError on it fails after N calls
 //                                 that succeed (ERROR_BAD_COMMAND, as for
 //                                 an adapter pulled out)
+//   PORT_HOOKS_EMPTY_READS=1      ReadFile on it returns at once with
+//                                 nothing, as some drivers of a vanished
+//                                 adapter do
 //   PORT_HOOKS_READS=FILE         the number of ReadFile calls made on it is
 //                                 written into FILE when the process ends
 #include <windows.h>
@@ -23,6 +26,7 @@ namespace {
 std::wstring Port;
 DWORD SlowOpenMs = 0;
 long GoneAfter = -1;
+bool EmptyReads = false;
 std::wstring ReadsFile;
 
 std::atomic<long> StatusCalls{0};
@@ -80,7 +84,13 @@ BOOL WINAPI HookClearCommError(HANDLE handle, LPDWORD errors, LPCOMSTAT status) 
 }
 
 BOOL WINAPI HookReadFile(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
-  if (IsPortHandle(handle)) ++Reads;
+  if (IsPortHandle(handle)) {
+    ++Reads;
+    if (EmptyReads && overlapped == nullptr) {
+      if (read != nullptr) *read = 0;
+      return TRUE;
+    }
+  }
   return OriginalReadFile(handle, buffer, size, read, overlapped);
 }
 
@@ -105,6 +115,7 @@ bool Start() {
   const std::wstring slow = Environment(L"PORT_HOOKS_SLOW_OPEN");
   const std::wstring gone = Environment(L"PORT_HOOKS_GONE");
   ReadsFile = Environment(L"PORT_HOOKS_READS");
+  EmptyReads = Environment(L"PORT_HOOKS_EMPTY_READS") == L"1";
   if (!slow.empty()) SlowOpenMs = static_cast<DWORD>(std::wcstod(slow.c_str(), nullptr) * 1000);
   if (!gone.empty()) GoneAfter = std::wcstol(gone.c_str(), nullptr, 10);
   return Patch("CreateFileW", reinterpret_cast<void*>(&HookCreateFileW), &OriginalCreateFileW) &&
