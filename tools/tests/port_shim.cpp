@@ -3,6 +3,8 @@
 // process, the drivers' own open included:
 //   PORT_SHIM_PATH=PATH           the device path it acts on
 //   PORT_SHIM_SLOW_OPEN=SECONDS   an open of it returns only after SECONDS
+//   PORT_SHIM_SLOW_CLOSE=SECONDS  its first close returns, and lets it go,
+//                                 only after SECONDS
 //   PORT_SHIM_AS=PATH             an open of it opens PATH instead (a
 //                                 pseudo-terminal standing for the device)
 //   PORT_SHIM_EMPTY_READS=1       once open, it polls readable at once and
@@ -10,6 +12,8 @@
 //                                 vanished adapter's driver may answer
 //   PORT_SHIM_READS=FILE          the number of reads made on it is written
 //                                 into FILE when the process ends
+//   PORT_SHIM_OPENS=FILE          and the number of its opens that returned
+//                                 a descriptor
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,9 +36,11 @@ struct Settings {
   bool ready = false;
   char path[256] = "";
   double slowSeconds = 0;
+  double slowCloseSeconds = 0;
   char as[256] = "";
   bool emptyReads = false;
   char readsFile[256] = "";
+  char opensFile[256] = "";
 };
 Settings Shim;
 
@@ -67,10 +73,13 @@ __attribute__((constructor)) void Load() {
   char number[64];
   Copy("PORT_SHIM_SLOW_OPEN", number, sizeof number);
   Shim.slowSeconds = std::atof(number);
+  Copy("PORT_SHIM_SLOW_CLOSE", number, sizeof number);
+  Shim.slowCloseSeconds = std::atof(number);
   Copy("PORT_SHIM_AS", Shim.as, sizeof Shim.as);
   Copy("PORT_SHIM_EMPTY_READS", number, sizeof number);
   Shim.emptyReads = std::strcmp(number, "1") == 0;
   Copy("PORT_SHIM_READS", Shim.readsFile, sizeof Shim.readsFile);
+  Copy("PORT_SHIM_OPENS", Shim.opensFile, sizeof Shim.opensFile);
   Shim.ready = true;
 }
 
@@ -85,6 +94,8 @@ Call Resolved(Call* call, const char* name) {
 constexpr size_t OpenMax = 16;
 std::atomic<int> Open[OpenMax];
 std::atomic<long> Reads{0};
+std::atomic<long> Opens{0};
+std::atomic<bool> Closed{false};
 
 bool IsOurs(int fd) {
   for (const std::atomic<int>& cell : Open) {
@@ -100,11 +111,12 @@ void Track(int fd) {
   }
 }
 
-void Untrack(int fd) {
+bool Untrack(int fd) {
   for (std::atomic<int>& cell : Open) {
     int held = fd + 1;
-    if (cell.compare_exchange_strong(held, 0)) return;
+    if (cell.compare_exchange_strong(held, 0)) return true;
   }
+  return false;
 }
 
 void Wait(double seconds) {
@@ -119,7 +131,10 @@ int OpenThrough(OpenCall next, const char* path, int flags, mode_t mode) {
   }
   if (Shim.slowSeconds > 0) Wait(Shim.slowSeconds);
   const int fd = next(Shim.as[0] != '\0' ? Shim.as : path, flags, mode);
-  if (fd >= 0) Track(fd);
+  if (fd >= 0) {
+    Track(fd);
+    ++Opens;
+  }
   return fd;
 }
 
@@ -127,12 +142,17 @@ mode_t ModeOf(int flags, va_list arguments) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
-__attribute__((destructor)) void WriteReads() {
-  if (Shim.readsFile[0] == '\0') return;
-  if (std::FILE* file = std::fopen(Shim.readsFile, "w")) {
-    std::fprintf(file, "%ld\n", Reads.load());
+void WriteCount(const char* path, long count) {
+  if (path[0] == '\0') return;
+  if (std::FILE* file = std::fopen(path, "w")) {
+    std::fprintf(file, "%ld\n", count);
     std::fclose(file);
   }
+}
+
+__attribute__((destructor)) void WriteCounts() {
+  WriteCount(Shim.readsFile, Reads);
+  WriteCount(Shim.opensFile, Opens);
 }
 
 }  // namespace
@@ -179,7 +199,7 @@ int poll(pollfd* fds, nfds_t count, int timeoutMs) {
 }
 
 int close(int fd) {
-  Untrack(fd);
+  if (Untrack(fd) && !Closed.exchange(true) && Shim.slowCloseSeconds > 0) Wait(Shim.slowCloseSeconds);
   return Resolved(&NextClose, "close")(fd);
 }
 

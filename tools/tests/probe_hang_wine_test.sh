@@ -73,12 +73,13 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
 
   # info: the check gives up on COM5 after its 1.5 s, says the load may
   # wait as long, and the probe's own open, returning late, lets the port go
-  # at once: the driver, whose open is as slow, reads the thermometer. Should
+  # at once: the driver, whose open is as slow, reads the thermometer. The
+  # port opens once at a time, as on Windows. Should
   # the probe's late open still hold the port when the driver's returns, the
   # driver takes the port on a later reconnect (each as slow): info waits
   # for the first frame as long as that may take.
   status=0
-  hooked LANG=fr_FR.UTF-8 PORT_HOOKS_PORT=COM5 PORT_HOOKS_SLOW_OPEN=4 -- "$build" info "$build/drivers/thermcom5.dll" \
+  hooked LANG=fr_FR.UTF-8 PORT_HOOKS_PORT=COM5 PORT_HOOKS_SLOW_OPEN=4 PORT_HOOKS_EXCLUSIVE=1 -- "$build" info "$build/drivers/thermcom5.dll" \
     --wait 90 >"$work/out" 2>"$work/err" || status=$?
   expected="probe: COM5, le port de thermcom5.dll, n'a pas répondu en 1,5 s (un port Bluetooth dont l'appareil est éteint peut se comporter ainsi) : le chargement de thermcom5.dll risque de durer aussi longtemps, car un pilote ouvre son port pendant son chargement"
   [ "$status" = 0 ] || fail "$arch info on a slow port: exit $status"

@@ -6,6 +6,10 @@
 //   PORT_HOOKS_GONE=N             ClearCommError on it fails after N calls
 //                                 that succeed (ERROR_BAD_COMMAND, as for
 //                                 an adapter pulled out)
+//   PORT_HOOKS_EXCLUSIVE=1        an open of it while the process holds it
+//                                 open fails with ERROR_ACCESS_DENIED, as
+//                                 Windows refuses a second open of a port
+//                                 (Wine lets it open twice)
 //   PORT_HOOKS_EMPTY_READS=1      ReadFile on it returns at once with
 //                                 nothing, as some drivers of a vanished
 //                                 adapter do
@@ -27,6 +31,7 @@ std::wstring Port;
 DWORD SlowOpenMs = 0;
 long GoneAfter = -1;
 bool EmptyReads = false;
+bool Exclusive = false;
 std::wstring ReadsFile;
 
 std::atomic<long> StatusCalls{0};
@@ -37,9 +42,11 @@ std::atomic<HANDLE> Handles[HandlesMax];
 using CreateFileWCall = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 using ClearCommErrorCall = BOOL(WINAPI*)(HANDLE, LPDWORD, LPCOMSTAT);
 using ReadFileCall = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+using CloseHandleCall = BOOL(WINAPI*)(HANDLE);
 CreateFileWCall OriginalCreateFileW;
 ClearCommErrorCall OriginalClearCommError;
 ReadFileCall OriginalReadFile;
+CloseHandleCall OriginalCloseHandle;
 
 std::wstring Upper(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
@@ -61,10 +68,21 @@ bool IsPortHandle(HANDLE handle) {
   return false;
 }
 
+bool IsPortHandleHeld() {
+  for (const std::atomic<HANDLE>& h : Handles) {
+    if (h != nullptr) return true;
+  }
+  return false;
+}
+
 HANDLE WINAPI HookCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                               DWORD disposition, DWORD flags, HANDLE model) {
   const bool port = IsPort(name);
   if (port && SlowOpenMs > 0) Sleep(SlowOpenMs);
+  if (port && Exclusive && IsPortHandleHeld()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   HANDLE handle = OriginalCreateFileW(name, access, share, security, disposition, flags, model);
   if (port && handle != INVALID_HANDLE_VALUE) {
     for (std::atomic<HANDLE>& h : Handles) {
@@ -94,6 +112,14 @@ BOOL WINAPI HookReadFile(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read,
   return OriginalReadFile(handle, buffer, size, read, overlapped);
 }
 
+BOOL WINAPI HookCloseHandle(HANDLE handle) {
+  for (std::atomic<HANDLE>& h : Handles) {
+    HANDLE held = handle;
+    if (h.compare_exchange_strong(held, nullptr)) break;
+  }
+  return OriginalCloseHandle(handle);
+}
+
 std::wstring Environment(const wchar_t* name) {
   wchar_t value[1024];
   const DWORD size = GetEnvironmentVariableW(name, value, sizeof value / sizeof value[0]);
@@ -116,11 +142,13 @@ bool Start() {
   const std::wstring gone = Environment(L"PORT_HOOKS_GONE");
   ReadsFile = Environment(L"PORT_HOOKS_READS");
   EmptyReads = Environment(L"PORT_HOOKS_EMPTY_READS") == L"1";
+  Exclusive = Environment(L"PORT_HOOKS_EXCLUSIVE") == L"1";
   if (!slow.empty()) SlowOpenMs = static_cast<DWORD>(std::wcstod(slow.c_str(), nullptr) * 1000);
   if (!gone.empty()) GoneAfter = std::wcstol(gone.c_str(), nullptr, 10);
   return Patch("CreateFileW", reinterpret_cast<void*>(&HookCreateFileW), &OriginalCreateFileW) &&
          Patch("ClearCommError", reinterpret_cast<void*>(&HookClearCommError), &OriginalClearCommError) &&
-         Patch("ReadFile", reinterpret_cast<void*>(&HookReadFile), &OriginalReadFile);
+         Patch("ReadFile", reinterpret_cast<void*>(&HookReadFile), &OriginalReadFile) &&
+         Patch("CloseHandle", reinterpret_cast<void*>(&HookCloseHandle), &OriginalCloseHandle);
 }
 
 void WriteReads() {
