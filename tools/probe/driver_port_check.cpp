@@ -1,6 +1,7 @@
 #include "driver_port_check.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "driver_files.h"
 #include "find_platform.h"
@@ -15,6 +16,12 @@ namespace {
 // once three frames have come (the first may be cut short): info stays quick.
 constexpr double CheckSeconds = 1.5;
 constexpr size_t CheckFrames = 3;
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return LocalDecimal(text);
+}
 
 std::string FileName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -63,10 +70,10 @@ std::string Warning(const Driver& driver, const PortListening& port) {
 
 }  // namespace
 
-std::vector<std::string> DriverPortWarnings(const std::vector<std::string>& driverPaths) {
+DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths) {
   std::vector<Driver> drivers;
   std::vector<std::string> ports;
-  std::vector<std::string> warnings;
+  DriverPortWarnings warnings;
   for (const std::string& path : driverPaths) {
     Driver driver{FileName(path), Instrument::Thermometer, 0, ""};
     if (!FileExists(path) || !DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
@@ -81,8 +88,12 @@ std::vector<std::string> DriverPortWarnings(const std::vector<std::string>& driv
   for (const Driver& driver : drivers) {
     for (const PortListening& port : heard) {
       if (port.name != driver.port) continue;
+      if (port.late) {
+        warnings.beforeLoading.push_back(Text(MessageId::CheckLate, {driver.port, driver.file, Seconds(CheckSeconds)}));
+        continue;
+      }
       const std::string warning = Warning(driver, port);
-      if (!warning.empty()) warnings.push_back(warning);
+      if (!warning.empty()) warnings.afterLoading.push_back(warning);
     }
   }
   return warnings;

@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
-// The warnings, one line each, to be said once the drivers have loaded;
-// none for a file that is not there, one whose name says no port (other
-// than thermcomN or luxcomN), or one whose port carries its instrument.
-std::vector<std::string> DriverPortWarnings(const std::vector<std::string>& driverPaths);
+// What was heard, one line each: nothing for a file that is not there, one
+// whose name says no port (other than thermcomN or luxcomN), or one whose
+// port carries its instrument.
+struct DriverPortWarnings {
+  // To be said before the drivers load: a port whose open did not return
+  // in time, which a driver's load then waits for as long.
+  std::vector<std::string> beforeLoading;
+  // To be said once they have loaded.
+  std::vector<std::string> afterLoading;
+};
+DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths);

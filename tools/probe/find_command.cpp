@@ -77,7 +77,9 @@ int RunFind(const FindOptions& options) {
   std::string answer;
   for (const PortListening& port : ListenOnPorts(ports, seconds, 0)) {
     std::string line;
-    if (port.refusal != PortRefusal::None) {
+    if (port.late) {
+      line = Text(MessageId::FindLate, {Shown(port.name)});
+    } else if (port.refusal != PortRefusal::None) {
       line = RefusalLine(port, named);
     } else {
       const LineVerdict verdict = ClassifyLine(port.frames, port.held);

@@ -1,7 +1,7 @@
 #pragma once
 // What finding instruments needs from the system: the serial ports it
 // knows, the port a driver for COMN opens, the driver file to name for a
-// port, and listening on several ports at once. One file per platform
+// port, and starting a thread apart for each port's listening. One file per platform
 // implements it (find_platform_win32.cpp, find_platform_posix.cpp).
 #include <cstddef>
 #include <functional>
@@ -21,6 +21,7 @@ std::string DriverPortName(unsigned com);
 // the kit's files on Windows, the native twin natively.
 std::string DriverFileAdvice(Instrument instrument, const std::string& port);
 
-// Runs task(0) ... task(count - 1) each on a thread of its own, and returns
-// when all have.
-void RunAtOnce(size_t count, const std::function<void(size_t)>& task);
+// Runs task on a thread of its own, which nobody waits for: the process may
+// end while it runs (an open that hangs). In the calling thread when no
+// thread can be had.
+void RunApart(std::function<void()> task);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "find_platform.h"
@@ -53,8 +54,10 @@ std::string DriverFileAdvice(Instrument instrument, const std::string& port) {
   return Text(MessageId::FindNativeTwin, {stem + ".so", stem + ".dll"});
 }
 
-void RunAtOnce(size_t count, const std::function<void(size_t)>& task) {
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < count; ++i) threads.emplace_back(task, i);
-  for (std::thread& thread : threads) thread.join();
+void RunApart(std::function<void()> task) {
+  try {
+    std::thread(task).detach();
+  } catch (const std::system_error&) {
+    task();
+  }
 }

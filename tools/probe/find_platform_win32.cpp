@@ -2,6 +2,7 @@
 // kit's driver files.
 #include <windows.h>
 
+#include <memory>
 #include <set>
 
 #include "find_platform.h"
@@ -62,24 +63,19 @@ std::string DriverFileAdvice(Instrument instrument, const std::string& port) {
 namespace {
 
 DWORD WINAPI RunTask(void* parameter) {
-  auto* call = static_cast<std::function<void()>*>(parameter);
-  (*call)();
+  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(parameter));
+  (*task)();
   return 0;
 }
 
 }  // namespace
 
-void RunAtOnce(size_t count, const std::function<void(size_t)>& task) {
-  std::vector<std::function<void()>> calls;
-  for (size_t i = 0; i < count; ++i) calls.push_back([&task, i]() { task(i); });
-  std::vector<HANDLE> threads;
-  for (std::function<void()>& call : calls) {
-    HANDLE thread = CreateThread(nullptr, 0, RunTask, &call, 0, nullptr);
-    if (thread == nullptr) call();  // no thread to spare: in turn, then
-    else threads.push_back(thread);
-  }
-  for (HANDLE thread : threads) {
-    WaitForSingleObject(thread, INFINITE);
+void RunApart(std::function<void()> task) {
+  auto* apart = new std::function<void()>(std::move(task));
+  HANDLE thread = CreateThread(nullptr, 0, RunTask, apart, 0, nullptr);
+  if (thread != nullptr) {
     CloseHandle(thread);
+    return;
   }
+  RunTask(apart);  // no thread to spare: in this one, then
 }

@@ -25,4 +25,10 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, P
 // the reason in *error.
 bool ReadLinePort(LinePort* port, std::string* bytes, std::string* error);
 
+// ReadLinePort, and when it came back at once with nothing, a wait for the
+// rest of its tenth of a second: a port that answers every read at once
+// (Wine on a terminal whose other side has gone, some drivers of a vanished
+// adapter) is not read in a busy loop.
+bool ReadLinePortPaced(LinePort* port, std::string* bytes, std::string* error);
+
 void CloseLinePort(LinePort* port);

@@ -59,7 +59,11 @@ bool ReadLinePort(LinePort* port, std::string* bytes, std::string* error) {
   const int fd = static_cast<int>(port->handle);
   pollfd p{fd, POLLIN, 0};
   const int ready = poll(&p, 1, 100);
-  if (ready < 0) return errno == EINTR;
+  if (ready < 0) {
+    if (errno == EINTR) return true;
+    *error = Text(MessageId::PortFailed, {port->name, std::strerror(errno)});
+    return false;
+  }
   if (ready == 0) return true;
   char buffer[512];
   const ssize_t n = read(fd, buffer, sizeof buffer);

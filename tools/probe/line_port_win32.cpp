@@ -93,6 +93,14 @@ bool ReadLinePort(LinePort* port, std::string* bytes, std::string* error) {
   char buffer[512];
   DWORD read = 0;
   bytes->clear();
+  // A port whose status cannot be had is gone (an adapter pulled out); its
+  // reads may still return at once with nothing, for ever.
+  DWORD errors = 0;
+  COMSTAT status{};
+  if (!ClearCommError(AsHandle(port->handle), &errors, &status)) {
+    *error = Text(MessageId::PortGone, {port->name, SystemMessage(GetLastError())});
+    return false;
+  }
   if (!ReadFile(AsHandle(port->handle), buffer, sizeof buffer, &read, nullptr)) {
     *error = Text(MessageId::PortFailed, {port->name, SystemMessage(GetLastError())});
     return false;

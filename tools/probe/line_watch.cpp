@@ -5,6 +5,7 @@
 #include "line_frames.h"
 #include "line_port.h"
 #include "line_recording.h"
+#include "message_rate.h"
 #include "messages.h"
 #include "probe_platform.h"
 #include "project_version.h"
@@ -36,31 +37,16 @@ struct Recording {
 struct Tally {
   long frames = 0;
   long unfit = 0;
-  double first = 0, last = 0;  // arrival of the first and the last frame
+  WholeMessages whole;
   void Show(const std::vector<LineFrame>& frames) {
     for (const LineFrame& frame : frames) {
-      if (this->frames++ == 0) first = frame.seconds;
-      last = frame.seconds;
+      ++this->frames;
       if (LayoutOf(frame.bytes) == FrameLayout::Neither) ++unfit;
+      whole.Add(frame);
       WriteStandardOutput(DescribeFrame(frame) + "\n");
     }
   }
 };
-
-// The rate over the intervals between frames, which a run that stops at
-// the Nth frame or long after the last one does not distort.
-std::string Summary(const Tally& tally, double seconds) {
-  const double rate = tally.frames > 1 && tally.last > tally.first ? (tally.frames - 1) / (tally.last - tally.first)
-                      : seconds > 0                                ? tally.frames / seconds
-                                                                   : 0.0;
-  char figures[3][32];
-  std::snprintf(figures[0], sizeof figures[0], "%ld", tally.frames);
-  std::snprintf(figures[1], sizeof figures[1], "%.1f", seconds);
-  std::snprintf(figures[2], sizeof figures[2], "%.2f", rate);
-  return Text(MessageId::LineSummary, {figures[0], LocalDecimal(figures[1]), LocalDecimal(figures[2]),
-                                       std::to_string(tally.unfit)}) +
-         "\n";
-}
 
 }  // namespace
 
@@ -103,13 +89,14 @@ int WatchLine(const LineOptions& options) {
       break;
     }
     std::string bytes;
-    if (!ReadLinePort(&port, &bytes, &error)) {
+    if (!ReadLinePortPaced(&port, &bytes, &error)) {
       WriteStandardError("probe: " + error + "\n");
       status = 1;
       break;
     }
     const double at = MonotonicSeconds() - start;
     if (bytes.empty()) {
+      tally.whole.Quiet(splitter.Holding());
       if (splitter.Holding() && at - lastByte >= QuietSeconds) tally.Show(splitter.Flush(lastByte));
       if (!silenceSaid && at - lastByte >= SilenceSeconds) {
         silenceSaid = true;
@@ -135,6 +122,6 @@ int WatchLine(const LineOptions& options) {
     recording.Write(RecordingEnd(recording.reads, recording.bytes));
     std::fclose(recording.file);
   }
-  WriteStandardOutput(Summary(tally, end));
+  WriteStandardOutput(RateSummary(tally.frames, end, tally.whole, tally.unfit) + "\n");
   return status;
 }

@@ -88,7 +88,6 @@ enum class MessageId {
   // Line
   LineListening,              // {1} the port
   LineSilence,                // {1} seconds
-  LineSummary,                // {1} messages, {2} seconds, {3} per second, {4} unfit
   FrameThermometer,           // {1} the thermometer's reading
   FrameLightMeter,            // {1} the light meter's reading
   FrameBoth,                  // {1} the thermometer's reading, {2} the light meter's
@@ -120,6 +119,12 @@ enum class MessageId {
   NameMissOpensOtherPort,     // {1} the file, {2} the port meant, {3} the name that opens it
   NameMissExtensionHidden,    // added to the two above; {1} the name meant without its extension
   HintPortMeantAsCommand,     // {1} what was typed, {2} the port meant
+  // Ports that do not answer or go away; the summary of line
+  FindLate,                   // {1} the port
+  CheckLate,                  // {1} the port, {2} driver file, {3} seconds
+  PortGone,                   // {1} the port, {2} the system's message
+  LineSummaryRate,            // {1} messages, {2} seconds, {3} whole ones, {4} the span, {5} per second, {6} unfit
+  LineSummaryNoRate,          // {1} messages, {2} seconds, {3} whole ones, {4} how many a rate needs, {5} unfit
 };
 
 // The language chosen at start: --lang, else the user's (Windows: the user's

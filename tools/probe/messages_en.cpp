@@ -162,9 +162,6 @@ const char* EnglishText(MessageId id) {
       return "listening on {1} as the drivers do, without sending anything (Ctrl-C ends)";
     case MessageId::LineSilence:
       return "(nothing for {1} s: is the instrument on, its cable in, and on this port?)";
-    case MessageId::LineSummary:
-      return "{1} {1:message|messages} in {2} s: {3} per second (an instrument sends about 2); {4} {4:fits|fit} neither "
-             "instrument";
     case MessageId::FrameThermometer: return "thermometer: {1}";
     case MessageId::FrameLightMeter: return "light meter: {1}";
     case MessageId::FrameBoth: return "thermometer or light meter: thermometer {1}; light meter {2}";
@@ -215,6 +212,20 @@ const char* EnglishText(MessageId id) {
              "{1} alone)";
     case MessageId::HintPortMeantAsCommand:
       return "unknown command '{1}': to see what arrives on {2}, type  probe line {2}  or  probe find {2}";
+    // Ports that do not answer or go away; the summary of line
+    case MessageId::FindLate:
+      return "{1}: did not answer in time; a Bluetooth port whose device is off can do this";
+    case MessageId::CheckLate:
+      return "{1}, the port of {2}, did not answer within {3} s (a Bluetooth port whose device is off can do "
+             "this): loading {2} may take as long, since a driver opens its port while it loads";
+    case MessageId::PortGone:
+      return "{1}: the port is gone ({2}); is the adapter still plugged in, its device switched on?";
+    case MessageId::LineSummaryRate:
+      return "{1} {1:message|messages} in {2} s, {3} whole; from the first whole message to the last, {4} s: "
+             "{5} per second (an instrument sends about 2); {6} {6:fits|fit} neither instrument";
+    case MessageId::LineSummaryNoRate:
+      return "{1} {1:message|messages} in {2} s, {3} whole; no rate below {4} whole messages; {5} {5:fits|fit} "
+             "neither instrument";
   }
   return "";
 }

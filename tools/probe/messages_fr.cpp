@@ -187,9 +187,6 @@ const char* FrenchText(MessageId id) {
     case MessageId::LineSilence:
       return "(aucune donnée depuis {1} s : vérifiez que l'appareil est allumé, que son câble est branché et "
              "qu'il est bien relié à ce port)";
-    case MessageId::LineSummary:
-      return "{1} {1:message|messages} en {2} s : {3} par seconde (un appareil en envoie environ 2) ; "
-             "{4} {4:message ne correspond|messages ne correspondent} à aucun des deux appareils";
     case MessageId::FrameThermometer: return "thermomètre : {1}";
     case MessageId::FrameLightMeter: return "luxmètre : {1}";
     case MessageId::FrameBoth: return "thermomètre ou luxmètre : thermomètre {1} ; luxmètre {2}";
@@ -247,6 +244,24 @@ const char* FrenchText(MessageId id) {
              "l'Explorateur, tapez seulement {1})";
     case MessageId::HintPortMeantAsCommand:
       return "commande inconnue « {1} » : pour voir ce qui arrive sur {2}, tapez  probe line {2}  ou  probe find {2}";
+    // Ports that do not answer or go away; the summary of line
+    case MessageId::FindLate:
+      return "{1} : pas de réponse dans le temps imparti ; un port Bluetooth dont l'appareil est éteint peut "
+             "se comporter ainsi";
+    case MessageId::CheckLate:
+      return "{1}, le port de {2}, n'a pas répondu en {3} s (un port Bluetooth dont l'appareil est éteint "
+             "peut se comporter ainsi) : le chargement de {2} risque de durer aussi longtemps, car un pilote "
+             "ouvre son port pendant son chargement";
+    case MessageId::PortGone:
+      return "{1} : le port a disparu ({2}) ; l'adaptateur est-il toujours branché, et l'appareil allumé ?";
+    case MessageId::LineSummaryRate:
+      return "{1} {1:message|messages} en {2} s, dont {3} {3:complet|complets} ; du premier au dernier "
+             "message complet, {4} s : {5} par seconde (un appareil en envoie environ 2) ; "
+             "{6} {6:message ne correspond|messages ne correspondent} à aucun des deux appareils";
+    case MessageId::LineSummaryNoRate:
+      return "{1} {1:message|messages} en {2} s, dont {3} {3:complet|complets} ; pas de cadence "
+             "en dessous de {4} messages complets ; {5} {5:message ne correspond|messages ne correspondent} "
+             "à aucun des deux appareils";
   }
   return "";
 }

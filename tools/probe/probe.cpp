@@ -335,13 +335,16 @@ int ProbeMain(const std::vector<std::string>& args) {
     }
   }
 
-  // Heard before the drivers take their ports, said once they have loaded.
+  // Heard before the drivers take their ports; said once they have loaded,
+  // but a port that did not answer before the loads wait for it.
+  const DriverPortWarnings portWarnings = CheckDriverPorts(options.drivers);
+  for (const std::string& warning : portWarnings.beforeLoading) WriteStandardError("probe: " + warning + "\n");
   std::vector<std::string> warnings;
   for (const std::string& path : options.drivers) {
     const std::string warning = DriverNameWarning(path, FileName(path));
     if (!warning.empty()) warnings.push_back(warning);
   }
-  for (const std::string& warning : DriverPortWarnings(options.drivers)) warnings.push_back(warning);
+  for (const std::string& warning : portWarnings.afterLoading) warnings.push_back(warning);
 
   std::vector<DriverLibrary> drivers(options.drivers.size());
   for (size_t i = 0; i < options.drivers.size(); ++i) {

@@ -77,32 +77,34 @@ TEST(MessageTables, CountedWordsAgreeWithTheirCount) {
   struct Case {
     Language language;
     MessageId id;
-    std::vector<std::string> args;  // up to four
+    std::vector<std::string> args;
     const char* expected;
   };
   using L = Language;
   using M = MessageId;
   const Case cases[] = {
-      {L::English, M::LineSummary, {"0", "5.0", "0.00", "0"},
-       "0 messages in 5.0 s: 0.00 per second (an instrument sends about 2); 0 fit neither instrument"},
-      {L::English, M::LineSummary, {"1", "5.0", "0.20", "1"},
-       "1 message in 5.0 s: 0.20 per second (an instrument sends about 2); 1 fits neither instrument"},
-      {L::English, M::LineSummary, {"2", "5.0", "0.40", "2"},
-       "2 messages in 5.0 s: 0.40 per second (an instrument sends about 2); 2 fit neither instrument"},
-      {L::English, M::LineSummary, {"21", "5.0", "4.20", "11"},
-       "21 messages in 5.0 s: 4.20 per second (an instrument sends about 2); 11 fit neither instrument"},
-      {L::French, M::LineSummary, {"0", "5,0", "0,00", "0"},
-       "0 message en 5,0 s : 0,00 par seconde (un appareil en envoie environ 2) ; 0 message ne correspond à aucun "
-       "des deux appareils"},
-      {L::French, M::LineSummary, {"1", "5,0", "0,20", "1"},
-       "1 message en 5,0 s : 0,20 par seconde (un appareil en envoie environ 2) ; 1 message ne correspond à aucun "
-       "des deux appareils"},
-      {L::French, M::LineSummary, {"2", "5,0", "0,40", "2"},
-       "2 messages en 5,0 s : 0,40 par seconde (un appareil en envoie environ 2) ; 2 messages ne correspondent à "
-       "aucun des deux appareils"},
-      {L::French, M::LineSummary, {"21", "5,0", "4,20", "10"},
-       "21 messages en 5,0 s : 4,20 par seconde (un appareil en envoie environ 2) ; 10 messages ne correspondent "
-       "à aucun des deux appareils"},
+      // 0, 1 and 2 of each counted word: all messages, whole ones, unfit ones.
+      {L::English, M::LineSummaryNoRate, {"0", "5.0", "0", "3", "0"},
+       "0 messages in 5.0 s, 0 whole; no rate below 3 whole messages; 0 fit neither instrument"},
+      {L::English, M::LineSummaryNoRate, {"1", "5.0", "1", "3", "1"},
+       "1 message in 5.0 s, 1 whole; no rate below 3 whole messages; 1 fits neither instrument"},
+      {L::English, M::LineSummaryNoRate, {"2", "5.0", "2", "3", "2"},
+       "2 messages in 5.0 s, 2 whole; no rate below 3 whole messages; 2 fit neither instrument"},
+      {L::English, M::LineSummaryRate, {"21", "5.0", "20", "4.5", "4.22", "1"},
+       "21 messages in 5.0 s, 20 whole; from the first whole message to the last, 4.5 s: 4.22 per second (an "
+       "instrument sends about 2); 1 fits neither instrument"},
+      {L::French, M::LineSummaryNoRate, {"0", "5,0", "0", "3", "0"},
+       "0 message en 5,0 s, dont 0 complet ; pas de cadence en dessous de 3 messages complets ; 0 message ne "
+       "correspond à aucun des deux appareils"},
+      {L::French, M::LineSummaryNoRate, {"1", "5,0", "1", "3", "1"},
+       "1 message en 5,0 s, dont 1 complet ; pas de cadence en dessous de 3 messages complets ; 1 message ne "
+       "correspond à aucun des deux appareils"},
+      {L::French, M::LineSummaryNoRate, {"2", "5,0", "2", "3", "2"},
+       "2 messages en 5,0 s, dont 2 complets ; pas de cadence en dessous de 3 messages complets ; 2 messages ne "
+       "correspondent à aucun des deux appareils"},
+      {L::French, M::LineSummaryRate, {"21", "5,0", "20", "4,5", "4,22", "10"},
+       "21 messages en 5,0 s, dont 20 complets ; du premier au dernier message complet, 4,5 s : 4,22 par seconde "
+       "(un appareil en envoie environ 2) ; 10 messages ne correspondent à aucun des deux appareils"},
       {L::English, M::FindDamaged, {"0", "0"}, " (0 of 0 readings garbled: check the cable)"},
       {L::English, M::FindDamaged, {"1", "1"}, " (1 of 1 reading garbled: check the cable)"},
       {L::English, M::FindDamaged, {"2", "2"}, " (2 of 2 readings garbled: check the cable)"},
@@ -125,8 +127,8 @@ TEST(MessageTables, CountedWordsAgreeWithTheirCount) {
   for (const Case& c : cases) {
     SetLanguage(c.language);
     std::vector<std::string> a = c.args;
-    a.resize(4);
-    EXPECT_EQ(Text(c.id, {a[0], a[1], a[2], a[3]}), c.expected);
+    a.resize(6);
+    EXPECT_EQ(Text(c.id, {a[0], a[1], a[2], a[3], a[4], a[5]}), c.expected);
   }
   SetLanguage(Language::English);
 }

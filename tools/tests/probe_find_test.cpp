@@ -1,6 +1,6 @@
 // `probe find` on real pseudo-terminals: the simulator's instruments named
 // with their port, in English and in French; a silent port, a missing one,
-// and one that another program holds.
+// one that another program holds, and one whose open never returns.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -141,6 +141,26 @@ TEST(ProbeFind, SaysWhenAnotherProgramHoldsAPortAndExitsOneWithoutAnInstrument) 
     EXPECT_EQ(r.out, c.out) << c.locale;
   }
   EXPECT_EQ(holder.Stop(SIGINT), 0) << holder.Errors();
+}
+
+// A port whose open never returns (a Bluetooth port whose device is off can
+// do this): find reports it in words once the listening time is up, hears
+// the other ports all the same, and ends.
+TEST(ProbeFind, EndsOnTimeWhenAPortsOpenNeverReturns) {
+  Simulator thermometer({"thermometer", "--rate", "10"});
+  const std::string t = thermometer.ConnectPath();
+  SilentPort away;
+  ASSERT_FALSE(away.path.empty());
+  ASSERT_TRUE(FramesQueued(t));
+  const Result r = RunWithEnvironment(WithPortShim({"PORT_SHIM_PATH=" + away.path, "PORT_SHIM_SLOW_OPEN=100000"}),
+                                      PROBE, {"find", t, away.path, "--seconds", "2"});
+  EXPECT_EQ(r.exitCode, 0) << "(-1: find did not end) " << r.err;
+  EXPECT_EQ(r.out, "Listening for 2 s on " + t + ", " + away.path + " (receive only)...\n" +  //
+                       t + ": a TM906 thermometer; its driver: none opens this device natively (the twin for COMN "
+                           "opens /dev/ttyS(N-1))\n" +
+                       away.path + ": did not answer in time; a Bluetooth port whose device is off can do this\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(thermometer.Stop(SIGTERM), 0) << thermometer.Errors();
 }
 
 TEST(ProbeFind, WithoutPortsListensOnTheSystemsSerialPortsOnly) {

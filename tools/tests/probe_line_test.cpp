@@ -1,5 +1,6 @@
 // `probe line` on real pseudo-terminals: the simulator's frames decoded, the
-// reasons a port cannot be had, and recordings played back by the simulator.
+// reasons a port cannot be had, a line that goes, and recordings played back
+// by the simulator.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -69,8 +71,8 @@ TEST(ProbeLine, ShowsEachInstrumentsFramesWithTheirDecodedValues) {
     const std::vector<std::string> lines = FrameLines(r.out);
     ASSERT_GE(lines.size(), 3u) << r.out;
     for (const std::string& line : lines) EXPECT_EQ(line, c.frameLine);
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n[0-9]+ messages in [0-9.]+ s: [0-9.]+ per second \\(an "
-                                                    "instrument sends about 2\\); 0 fit neither instrument\n$")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n[0-9]+ messages? in [0-9.]+ s, [0-9]+ whole; .*; 0 fit "
+                                                    "neither instrument\n$")))
         << r.out;
     EXPECT_EQ(sim.Stop(SIGTERM), 0) << sim.Errors();
   }
@@ -91,8 +93,8 @@ TEST(ProbeLine, MarksNoiseAndSaysHowOftenFramesCame) {
   EXPECT_GE(unfit, 2) << r.out;
   EXPECT_LE(unfit, static_cast<long>(lines.size() + 1) / 2) << r.out;
   std::smatch rate;
-  ASSERT_TRUE(std::regex_search(r.out, rate, std::regex("messages in [0-9.]+ s: ([0-9.]+) per second \\([^)]*\\); " +
-                                                        std::to_string(unfit) + " fit neither instrument\n$")))
+  ASSERT_TRUE(std::regex_search(r.out, rate, std::regex(", [0-9.]+ s: ([0-9.]+) per second \\([^)]*\\); " +
+                                                        std::to_string(unfit) + " fits? neither instrument\n$")))
       << r.out;
   EXPECT_GT(std::stod(rate[1]), 0.0);
   EXPECT_EQ(sim.Stop(SIGTERM), 0);
@@ -148,6 +150,52 @@ TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
   const Result device = RunCommand(PROBE, {"line", busy, "--seconds", "60", "--record", "/dev/null"});
   EXPECT_EQ(device.exitCode, 2);
   EXPECT_EQ(device.err, "probe: cannot write /dev/null: not a file on disk (a device?)\n");
+  close(master);
+}
+
+// The other side of the terminal closes, as an adapter pulled out hangs up
+// its line: the probe says so in words and stops.
+TEST(ProbeLine, SaysALineThatHungUpAndStops) {
+  int master = -1, slave = -1;
+  char port[64];
+  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
+  close(slave);
+  // The probe must not inherit the other side, or it would keep it open.
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  Background line(PROBE, {"line", port, "--seconds", "600"});
+  ASSERT_EQ(line.ReadLine().rfind("listening on ", 0), 0u) << line.Errors();
+  close(master);
+  EXPECT_EQ(line.Wait(), 1) << "(-1: it went on) " << line.Errors();
+  // A hung-up terminal reads as the end of its file, or fails with EIO.
+  EXPECT_TRUE(std::regex_match(line.Errors(), std::regex("probe: " + std::string(port) +
+                                                         ": the line hung up( \\(Input/output error\\))?; is "
+                                                         "the adapter still plugged in\\?\n")))
+      << line.Errors();
+  std::string last;
+  for (std::string text; !(text = line.ReadLine()).empty();) last = text;
+  EXPECT_EQ(last.rfind("0 messages in ", 0), 0u) << last;
+}
+
+// Every read returns at once with nothing while the port seems well, as
+// some drivers of a vanished adapter answer: the probe reads at the pace of
+// a read that waits a tenth of a second, where a busy loop reads thousands
+// of times a second.
+TEST(ProbeLine, ReadsAPortThatAnswersAtOnceWithNothingWithoutABusyLoop) {
+  int master = -1, slave = -1;
+  char port[64];
+  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
+  close(slave);
+  TempDir dir;
+  const std::string reads = dir / "reads";
+  const Result r =
+      RunWithEnvironment(WithPortShim({"PORT_SHIM_PATH=" + std::string(port), "PORT_SHIM_EMPTY_READS=1",
+                                       "PORT_SHIM_READS=" + reads}),
+                         PROBE, {"line", port, "--seconds", "3"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const long count = std::atol(ReadFile(reads).c_str());
+  EXPECT_GE(count, 1) << "no read counted: " << r.out << r.err;
+  EXPECT_LE(count, 45) << "reads in 3 s";
+  EXPECT_NE(r.out.find("\n0 messages in "), std::string::npos) << r.out;
   close(master);
 }
 

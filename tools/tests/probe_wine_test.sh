@@ -128,7 +128,7 @@ for port in COM2 COM1; do
   frames=$(line_frames "$work/line-$port" | grep -cxF "$expected" || true)
   others=$(line_frames "$work/line-$port" | grep -cvxF "$expected" || true)
   [ "$frames" -ge 3 ] && [ "$others" = 0 ] || { fail "line $port: expected lines '$expected', got:"; cat "$work/line-$port"; }
-  grep -qE '^[0-9]+ messages in [0-9.]+ s: [0-9.]+ per second \(an instrument sends about 2\); 0 fit neither instrument$' "$work/line-$port" ||
+  grep -qE '^[0-9]+ messages? in [0-9.]+ s, [0-9]+ whole; .*; 0 fit neither instrument$' "$work/line-$port" ||
     fail "line $port: no summary in: $(tail -n 1 "$work/line-$port")"
 done
 # Windows takes COM1.rec for the port COM1: the probe writes no recording

@@ -164,3 +164,13 @@ Result RunWithEnvironment(const std::vector<std::string>& environment, const std
   all.insert(all.end(), args.begin(), args.end());
   return RunCommand("/usr/bin/env", all);
 }
+
+std::vector<std::string> WithPortShim(std::vector<std::string> settings) {
+  settings.push_back(std::string("LD_PRELOAD=") + PORT_SHIM);
+  // A sanitized tool wants its runtime first among the libraries; the shim
+  // is loaded before it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                     "verify_asan_link_order=0");
+  return settings;
+}

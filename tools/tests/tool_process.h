@@ -37,6 +37,11 @@ Result RunCommand(const std::string& program, const std::vector<std::string>& ar
 Result RunWithEnvironment(const std::vector<std::string>& environment, const std::string& program,
                           const std::vector<std::string>& args);
 
+// The environment for RunWithEnvironment that preloads port_shim.so into
+// the tool, with its settings ("PORT_SHIM_PATH=/dev/ttyS1", ...): one device
+// path's open slowed or sent elsewhere, its reads emptied or counted.
+std::vector<std::string> WithPortShim(std::vector<std::string> settings);
+
 // " 'arg1' 'arg2'", for failure messages.
 std::string Describe(const std::vector<std::string>& args);
 
