@@ -6,7 +6,8 @@
 // TerminateThread while it runs a driver's own code. At the end: every
 // answer is one the frames sent justify, the readings came back fresh after
 // every plug, and the process's threads, handles and memory are where they
-// were after the first plug. Its figures are printed.
+// were after the first plug, the drivers holding no more memory of their
+// own than then. Its figures are printed.
 //
 // SOAK_SECONDS sets the time (default 600). Each adapter stays plugged for
 // 20 to 40 s at a time; a run shorter than 300 s shortens that in proportion
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -56,12 +58,17 @@ constexpr auto FiguresInterval = std::chrono::seconds(60);
 // How far the figures at the end may be above those after the first plug,
 // beyond what the ended threads themselves account for (see the test):
 // threads none; handles and memory a little slack (the host's own tallies,
-// the heap's).
+// the heap's), and per ended caller a little more memory than a control
+// thread ended in the same kind of call costs.
 constexpr long ThreadMargin = 0;
 constexpr long HandleMargin = 4;
 constexpr long MemoryMarginKiB = 1024;
+constexpr long PerEndMarginKiB = 16;
 constexpr long CellPool = 64;  // each driver's per-thread cells
-constexpr long IdleEnds = 20;
+// Control threads ended at the end, each blocked in a one-byte ReadFile with
+// a time-out on a silent serial port, as the drivers read.
+constexpr long ControlEnds = 20;
+constexpr int ControlCom = 3;
 
 int SoakSeconds() {
   const char* text = std::getenv("SOAK_SECONDS");
@@ -117,6 +124,11 @@ std::vector<PlanCall> ParsePlan(const std::string& plan) {
   return calls;
 }
 
+// What a driver holds of what it allocated through its imports since
+// counting began.
+struct Allocations {
+  long long blocks, bytes, calls;
+};
 // One adapter: the instrument's pty behind a COM port, pulled and plugged.
 struct Adapter {
   const Deliverable& deliverable;
@@ -124,6 +136,7 @@ struct Adapter {
   DeviceModel (*model)(unsigned g, unsigned j);
   std::vector<std::string> plans;
   std::unique_ptr<DriverModule> module;
+  std::string moduleText;  // as the host's commands name it
   std::unique_ptr<PtyLine> line;
   unsigned generation = 0;
   unsigned frames = 0;  // in this generation
@@ -132,6 +145,7 @@ struct Adapter {
   unsigned plugs = 0;  // plugged back, after the load
   unsigned endedSinceBaseline = 0;  // callers of this DLL ended since the first plug
   std::vector<double> secondsToFresh{};
+  Allocations allocationsAtBaseline{};
   // What each caller's entry may answer: every answer any frame sent so
   // far justifies, as the host writes it.
   std::vector<std::vector<std::set<std::string>>> justified{};
@@ -160,6 +174,11 @@ struct Adapter {
 struct Figures {
   long threads, handles, workingSetKiB, privateKiB;
 };
+Allocations TakeAllocations(HostProcess& host, const std::string& module) {
+  const Reply r = host.Ok("allocations " + module);
+  return {std::stoll(r.Field("blocks")), std::stoll(r.Field("bytes")),
+          std::stoll(r.Field("allocs")) + std::stoll(r.Field("frees"))};
+}
 Figures TakeFigures(HostProcess& host) {
   const Reply r = host.Ok("soak-figures");
   return {std::stol(r.Field("threads")), std::stol(r.Field("handles")), std::stol(r.Field("workingset")),
@@ -198,14 +217,20 @@ TEST(Soak, AClassCompressed) {
 
   auto host = StartHost();
   Adapter adapters[] = {
-      {DeliverableNamed("thermcom2"), ThermometerFrame, ThermometerModel, frame_sequence::ThermometerPlans(), {}, {}},
-      {DeliverableNamed("luxcom1"), LightFrame, LightModel, frame_sequence::LightMeterPlans(), {}, {}},
+      {DeliverableNamed("thermcom2"), ThermometerFrame, ThermometerModel, frame_sequence::ThermometerPlans(), {}, {}, {}},
+      {DeliverableNamed("luxcom1"), LightFrame, LightModel, frame_sequence::LightMeterPlans(), {}, {}, {}},
   };
   std::string callers;
   for (Adapter& a : adapters) {
     a.line = std::make_unique<PtyLine>();
     SharedPrefix().PointPort(a.deliverable.com, a.line->Device());
     a.module = std::make_unique<DriverModule>(*host, a.deliverable.file);
+    char module[24];
+    std::snprintf(module, sizeof module, "%llX", static_cast<unsigned long long>(a.module->Handle()));
+    a.moduleText = module;
+    const Reply counted = host->Ok("allocations-count " + a.moduleText);
+    ASSERT_NE(counted.Field("counted").find("HeapAlloc"), std::string::npos)
+        << a.deliverable.file << "'s allocations are not counted: " << counted.line;
     a.justified.resize(a.plans.size());
     for (size_t t = 0; t < a.plans.size(); ++t) a.justified[t].resize(ParsePlan(a.plans[t]).size());
     // The first frame decoded before the callers start: from then on no
@@ -216,10 +241,11 @@ TEST(Soak, AClassCompressed) {
       ASSERT_LT(Clock::now(), deadline) << a.deliverable.file << " decoded no frame within 30 s of the load";
       std::this_thread::sleep_for(FreshPollInterval);
     }
-    char module[24];
-    std::snprintf(module, sizeof module, "%llX", static_cast<unsigned long long>(a.module->Handle()));
-    for (const std::string& plan : a.plans) callers += std::string(" ") + module + ":" + plan;
+    for (const std::string& plan : a.plans) callers += " " + a.moduleText + ":" + plan;
   }
+  // The control threads' port: a pty behind it that never sends.
+  PtyLine controlLine;
+  SharedPrefix().PointPort(ControlCom, controlLine.Device());
   host->Ok("soak-start" + callers);
 
   const auto start = Clock::now();
@@ -281,6 +307,7 @@ TEST(Soak, AClassCompressed) {
     }
     if (!haveBaseline && adapters[0].plugs > 0 && adapters[1].plugs > 0 && freshEverywhere()) {
       baseline = TakeFigures(*host);
+      for (Adapter& a : adapters) a.allocationsAtBaseline = TakeAllocations(*host, a.moduleText);
       haveBaseline = true;
     }
     if (now >= nextFigures && now < end) {
@@ -309,26 +336,37 @@ TEST(Soak, AClassCompressed) {
 
   ASSERT_TRUE(haveBaseline) << "the run ended before both adapters had been plugged back";
   // What ending a thread with TerminateThread costs the process apart from
-  // the drivers (under Wine its stack and TEB stay behind, about 1 MiB):
-  // threads spinning in the host's own code, ended the same way.
-  const Figures idleBefore = TakeFigures(*host);
-  host->Ok("soak-end-idle " + std::to_string(IdleEnds));
-  const Figures idleAfter = TakeFigures(*host);
-  const long workingSetPerEnd = std::max(0L, (idleAfter.workingSetKiB - idleBefore.workingSetKiB) / long{IdleEnds});
-  const long privatePerEnd = std::max(0L, (idleAfter.privateKiB - idleBefore.privateKiB) / long{IdleEnds});
-  // The allowance over the figures after the first plug: that cost for each
-  // caller ended since, and a handle for each one whose cells a driver
-  // still holds (it takes them back when its pool of 64 is used up).
+  // the drivers' code (under Wine its stack and TEB stay behind, about
+  // 1 MiB): control threads of the host's, each ended while blocked in a
+  // ReadFile on a serial port as a driver's thread mostly is.
+  const Figures controlBefore = TakeFigures(*host);
+  const Reply controls =
+      host->Command("soak-end-idle " + std::to_string(ControlEnds) + " read:COM" + std::to_string(ControlCom),
+                    Milliseconds(300000));
+  ASSERT_TRUE(controls.ok) << controls.line;
+  const Figures controlAfter = TakeFigures(*host);
+  // The allowance over the figures after the first plug: the control's cost
+  // for each caller ended since and a little more; a handle for each caller
+  // whose cells a driver still holds (it takes them back when its pool of
+  // 64 is used up); the control threads' own cost, handles included (Wine
+  // keeps a handle of some reads cut short).
   long endedSince = 0, cellHandles = 0;
   for (const Adapter& a : adapters) {
     endedSince += a.endedSinceBaseline;
     cellHandles += std::min<long>(a.endedSinceBaseline, CellPool);
   }
-  // The idle threads just ended count too.
-  const long ends = endedSince + IdleEnds;
-  const Figures allowed = {baseline.threads + ThreadMargin, baseline.handles + cellHandles + HandleMargin,
-                           baseline.workingSetKiB + ends * workingSetPerEnd + MemoryMarginKiB,
-                           baseline.privateKiB + ends * privatePerEnd + MemoryMarginKiB};
+  auto perEnd = [&](long before, long after) { return std::max(0L, after - before) / double(ControlEnds); };
+  const double workingSetPerEnd = perEnd(controlBefore.workingSetKiB, controlAfter.workingSetKiB);
+  const double privatePerEnd = perEnd(controlBefore.privateKiB, controlAfter.privateKiB);
+  auto allowedMemory = [&](long atBaseline, long before, long after) {
+    return atBaseline + std::max(0L, after - before) + std::lround(endedSince * (perEnd(before, after) + PerEndMarginKiB)) +
+           MemoryMarginKiB;
+  };
+  const Figures allowed = {
+      baseline.threads + ThreadMargin,
+      baseline.handles + cellHandles + std::max(0L, controlAfter.handles - controlBefore.handles) + HandleMargin,
+      allowedMemory(baseline.workingSetKiB, controlBefore.workingSetKiB, controlAfter.workingSetKiB),
+      allowedMemory(baseline.privateKiB, controlBefore.privateKiB, controlAfter.privateKiB)};
   // The figures settle once the last open attempts have returned.
   Figures last = TakeFigures(*host);
   const auto settleDeadline = Clock::now() + std::chrono::seconds(30);
@@ -336,6 +374,8 @@ TEST(Soak, AClassCompressed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     last = TakeFigures(*host);
   }
+  std::vector<Allocations> allocationsAtEnd;
+  for (const Adapter& a : adapters) allocationsAtEnd.push_back(TakeAllocations(*host, a.moduleText));
   const Reply stopped = host->Command("soak-stop", Milliseconds(60000));
   ASSERT_TRUE(stopped.ok) << stopped.line;
   unsigned long long calls = 0, wrong = 0;
@@ -378,15 +418,31 @@ TEST(Soak, AClassCompressed) {
   report << "  threads ended inside a driver: " << ended << " (median " << Median(tries)
          << " looks each; none found inside in " << notFound << " rounds of " << EndTries << ")\n";
   report << "  after the first plug:                  " << Show(baseline) << "\n";
-  report << series << "  at the end (and 20 idle threads ended): " << Show(last) << "\n";
-  report << "  allowed at the end:                    " << Show(allowed) << "\n    (" << endedSince << " callers ended since the first plug, "
-         << cellHandles << " of them still holding cells; an idle thread ended costs " << workingSetPerEnd
-         << " KiB of working set and " << privatePerEnd << " KiB private; slack: handles +" << HandleMargin
-         << ", memory +" << MemoryMarginKiB << " KiB)\n";
+  report << series << "  at the end (and " << ControlEnds << " control threads ended): " << Show(last) << "\n";
+  report << "  allowed at the end:                    " << Show(allowed) << "\n    (" << endedSince
+         << " callers ended since the first plug, " << cellHandles
+         << " of them still holding cells; a control thread ended in a ReadFile costs " << workingSetPerEnd
+         << " KiB of working set, " << privatePerEnd << " KiB private, "
+         << perEnd(controlBefore.handles, controlAfter.handles) << " handles; slack: handles +" << HandleMargin
+         << ", memory +" << PerEndMarginKiB << " KiB per ended caller +" << MemoryMarginKiB << " KiB)\n";
+  for (size_t i = 0; i < allocationsAtEnd.size(); ++i) {
+    const Adapter& a = adapters[i];
+    report << "  " << a.deliverable.file << "'s own allocations held, after the first plug / at the end: "
+           << a.allocationsAtBaseline.blocks << " blocks, " << a.allocationsAtBaseline.bytes << " bytes / "
+           << allocationsAtEnd[i].blocks << " blocks, " << allocationsAtEnd[i].bytes << " bytes ("
+           << allocationsAtEnd[i].calls << " allocating and freeing calls since the load)\n";
+  }
   std::cout << report.str() << std::flush;
   RecordProperty("seconds", std::to_string(ranSeconds));
   RecordProperty("threads_ended", std::to_string(ended));
 
+  for (size_t i = 0; i < allocationsAtEnd.size(); ++i) {
+    const Adapter& a = adapters[i];
+    EXPECT_EQ(allocationsAtEnd[i].blocks, a.allocationsAtBaseline.blocks)
+        << a.deliverable.file << " holds more or fewer blocks of its own than after the first plug";
+    EXPECT_EQ(allocationsAtEnd[i].bytes, a.allocationsAtBaseline.bytes)
+        << a.deliverable.file << " holds more or fewer bytes of its own than after the first plug";
+  }
   for (const Adapter& a : adapters) {
     EXPECT_EQ(a.secondsToFresh.size(), a.plugs) << a.deliverable.file << ": plugs without fresh readings";
     EXPECT_GE(a.plugs, 1u) << a.deliverable.file << " was never pulled out";

@@ -15,3 +15,6 @@ bool PatchBytes(void* target, const void* bytes, size_t size);
 // already holds replacement, leaves it and *previous as they are. False
 // when the module imports no such function or the slot cannot be written.
 bool PointImport(HMODULE module, const char* function, void* replacement, void** previous);
+// The same for module's import of function from library (as the import
+// table names it, e.g. "msvcrt.dll"; any case).
+bool PointImportOf(HMODULE module, const char* library, const char* function, void* replacement, void** previous);

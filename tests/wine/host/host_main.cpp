@@ -25,7 +25,8 @@
 // counting serial-port calls: port_calls.cpp; calls from several threads
 // at once: host_threads.cpp; a DLL's port calls traced and scripted:
 // import_hook.cpp; stopping threads inside a call: stopped_threads.cpp;
-// the soak's callers and figures: soak_callers.cpp.
+// the soak's callers and figures: soak_callers.cpp; a DLL's own
+// allocations counted: dll_allocations.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -40,6 +41,7 @@
 #include <cstring>
 
 #include "call_registers.h"
+#include "dll_allocations.h"
 #include "held_read.h"
 #include "host_loops.h"
 #include "host_answer.h"
@@ -337,7 +339,8 @@ int main() {
     else if (std::strcmp(command, "short-name") == 0) ShortName(args, count);
     else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunPortCallsCommand(args, count) &&
              !RunThreadsCommand(args, count) && !RunImportHookCommand(args, count) &&
-             !RunStoppedThreadsCommand(args, count) && !RunSoakCommand(args, count)) {
+             !RunStoppedThreadsCommand(args, count) && !RunSoakCommand(args, count) &&
+             !RunDllAllocationsCommand(args, count)) {
       Answer("error unknown command %s", command);
     }
   }

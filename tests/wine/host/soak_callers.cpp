@@ -16,10 +16,15 @@
 //       and private bytes (GetProcessMemoryInfo's PagefileUsage, the commit
 //       charge). Wine's GetProcessHandleCount answers 0, so the handles are
 //       counted as the values below 0x10000 that GetHandleInformation takes.
-//   soak-end-idle N                           -> ok ended=N
-//       what ending a thread costs the process apart from any DLL: N
-//       threads spinning in the host's own code, each ended with
-//       TerminateThread once it runs.
+//   soak-end-idle N PLACE [MODULE:PLAN]      -> ok ended=N looks=K
+//       what ending a thread costs the process apart from any DLL's code: N
+//       threads of the callers' stack size, one after another, each ended
+//       with TerminateThread, suspended as soak-end ends a caller, once it
+//       is seen at PLACE: spin (running the host's own code), wait (blocked
+//       in WaitForSingleObject) or read:PORT (blocked in a one-byte
+//       ReadFile with a one-second time-out on serial port PORT, which
+//       sends nothing). With MODULE:PLAN each thread first makes the plan's
+//       calls once, so that the DLL knows it as a caller. K looks in all.
 //   soak-stop                                 -> ok ended=E tT=CALLS,LONGEST ... tT.E=ANSWER*COUNT,...
 //       stops the callers and waits for them; E callers ended in all. Per
 //       caller T: its calls, its longest call in nanoseconds, and per entry
@@ -198,31 +203,119 @@ void Figures() {
          static_cast<unsigned long long>(memory.PagefileUsage / 1024));
 }
 
-volatile LONG Spinning = 0;
+// Where a control thread is when it is ended: spinning in the host's own
+// code, or blocked in a system call (a wait on an event never set, or a
+// one-byte ReadFile with a time-out on a serial port that sends nothing, as
+// the drivers read).
+enum class Place { Spin, Wait, Read };
 
-DWORD WINAPI Spin(LPVOID) {
-  InterlockedIncrement(&Spinning);
+struct ControlThread {
+  Place place;
+  HANDLE event;
+  HANDLE port;
+  std::vector<PlanEntry> plan;
+  PlanCell cell;
+  volatile LONG started;
+};
+
+DWORD WINAPI RunControl(LPVOID parameter) {
+  ControlThread& t = *static_cast<ControlThread*>(parameter);
+  for (PlanEntry& e : t.plan) CallEntry(e, t.cell);
+  InterlockedIncrement(&t.started);
   for (;;) {
+    if (t.place == Place::Wait) {
+      WaitForSingleObject(t.event, INFINITE);
+    } else if (t.place == Place::Read) {
+      unsigned char byte;
+      DWORD read = 0;
+      ReadFile(t.port, &byte, 1, &read, nullptr);
+    }
   }
 }
 
-void EndIdle(char** args, size_t count) {
-  const unsigned long n = count == 2 ? std::strtoul(args[1], nullptr, 10) : 0;
-  if (n == 0) return Answer("error usage: soak-end-idle N");
-  for (unsigned long i = 0; i < n; ++i) {
-    const LONG before = InterlockedCompareExchange(&Spinning, 0, 0);
-    HANDLE thread = CreateThread(nullptr, CallerStack, Spin, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread == nullptr) return Answer("error CreateThread failed code=%lu", GetLastError());
-    const DWORD deadline = GetTickCount() + EndWaitMs;
-    while (InterlockedCompareExchange(&Spinning, 0, 0) == before) {
-      if (static_cast<LONG>(GetTickCount() - deadline) > 0) return Answer("error an idle thread did not start");
+bool InHostImage(uintptr_t address) {
+  const auto* host = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(host);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(host + dos->e_lfanew);
+  const auto start = reinterpret_cast<uintptr_t>(host);
+  return address >= start && address < start + nt->OptionalHeader.SizeOfImage;
+}
+
+HANDLE OpenControlPort(const char* name) {
+  const std::string path = std::string("\\\\.\\") + name;
+  HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (port == INVALID_HANDLE_VALUE) return nullptr;
+  COMMTIMEOUTS timeouts = {0, 0, 1000, 0, 1000};
+  SetCommTimeouts(port, &timeouts);
+  return port;
+}
+
+// Ends one control thread once it is seen where its place says (suspended,
+// its context read, as soak-end ends a caller); the number of looks, 0 when
+// it was never seen there.
+unsigned long EndControl(ControlThread& control) {
+  HANDLE thread = CreateThread(nullptr, CallerStack, RunControl, &control, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == nullptr) return 0;
+  const DWORD deadline = GetTickCount() + EndWaitMs;
+  unsigned long looks = 0;
+  while (static_cast<LONG>(GetTickCount() - deadline) < 0) {
+    if (InterlockedCompareExchange(&control.started, 0, 0) == 0) {
       SwitchToThread();
+      continue;
     }
-    TerminateThread(thread, 1);
-    if (WaitForSingleObject(thread, EndWaitMs) != WAIT_OBJECT_0) return Answer("error an idle thread did not end");
-    CloseHandle(thread);
+    ++looks;
+    if (SuspendThread(thread) == static_cast<DWORD>(-1)) break;
+    CONTEXT context;
+    std::memset(&context, 0, sizeof context);
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (GetThreadContext(thread, &context) &&
+        InHostImage(InstructionPointer(context)) == (control.place == Place::Spin)) {
+      TerminateThread(thread, 1);
+      const bool ended = WaitForSingleObject(thread, EndWaitMs) == WAIT_OBJECT_0;
+      CloseHandle(thread);
+      return ended ? looks : 0;
+    }
+    ResumeThread(thread);
+    Sleep(1);  // the next look a moment later, not a wait for anything
   }
-  Answer("ok ended=%lu", n);
+  TerminateThread(thread, 1);
+  WaitForSingleObject(thread, EndWaitMs);
+  CloseHandle(thread);
+  return 0;
+}
+
+void EndControls(char** args, size_t count) {
+  const unsigned long n = count >= 3 ? std::strtoul(args[1], nullptr, 10) : 0;
+  if (n == 0 || count > 4) return Answer("error usage: soak-end-idle N spin|wait|read:PORT [MODULE:PLAN]");
+  ControlThread control{};
+  const char* place = args[2];
+  if (std::strcmp(place, "spin") == 0) control.place = Place::Spin;
+  else if (std::strcmp(place, "wait") == 0) control.place = Place::Wait;
+  else if (std::strncmp(place, "read:", 5) == 0) control.place = Place::Read;
+  else return Answer("error unknown place %s (spin, wait or read:PORT)", place);
+  if (count == 4) {
+    char* colon = std::strchr(args[3], ':');
+    if (colon == nullptr) return Answer("error bad caller %s", args[3]);
+    *colon = '\0';
+    HMODULE module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(std::strtoull(args[3], nullptr, 16)));
+    if (module == nullptr || !ParsePlan(module, colon + 1, &control.plan)) return Answer("error bad caller %s", args[3]);
+  }
+  if (control.place == Place::Read && (control.port = OpenControlPort(place + 5)) == nullptr) {
+    return Answer("error %s does not open code=%lu", place + 5, GetLastError());
+  }
+  control.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  unsigned long looks = 0;
+  unsigned long i = 0;
+  for (; i < n; ++i) {
+    control.started = 0;
+    const unsigned long k = EndControl(control);
+    if (k == 0) break;
+    looks += k;
+  }
+  CloseHandle(control.event);
+  if (control.port != nullptr) CloseHandle(control.port);
+  if (i < n) return Answer("error control thread %lu was not seen at its place within %lu ms", i, EndWaitMs);
+  Answer("ok ended=%lu looks=%lu", n, looks);
 }
 
 void StopCallers() {
@@ -250,7 +343,7 @@ bool RunSoakCommand(char** args, size_t count) {
   if (std::strcmp(args[0], "soak-start") == 0) Start(args, count);
   else if (std::strcmp(args[0], "soak-end") == 0) End(args, count);
   else if (std::strcmp(args[0], "soak-figures") == 0) Figures();
-  else if (std::strcmp(args[0], "soak-end-idle") == 0) EndIdle(args, count);
+  else if (std::strcmp(args[0], "soak-end-idle") == 0) EndControls(args, count);
   else if (std::strcmp(args[0], "soak-stop") == 0) StopCallers();
   else return false;
   return true;
