@@ -92,7 +92,7 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
   [ "$status" = 1 ] || fail "$arch line on a port that goes: exit $status (124: it never ended)"
   grep -qxE 'probe: COM5: the port is gone \(.*\); is the adapter still plugged in, its device switched on\?' "$work/err" ||
     fail "$arch line on a port that goes, standard error: $(cat "$work/err")"
-  tail -n 1 "$work/out" | grep -q '^messages: ' || fail "$arch line on a port that goes: no summary: $(cat "$work/out")"
+  tail -n 1 "$work/out" | grep -qE '^[0-9]+ messages? in ' || fail "$arch line on a port that goes: no summary: $(cat "$work/out")"
 
   # line: every read of COM5 returns at once with nothing, while its status
   # answers: the probe reads at the pace of a read that waits (a tenth of a
@@ -105,7 +105,7 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
   [ "$status" = 0 ] || fail "$arch line on empty reads: exit $status: $(cat "$work/err")"
   [ "$reads" != none ] && [ "$reads" -ge 1 ] && [ "$reads" -le 45 ] ||
     fail "$arch line on reads that return at once with nothing: $reads reads in 3 s (at most 45 when paced)"
-  tail -n 1 "$work/out" | grep -q '^messages: 0 in ' || fail "$arch line on empty reads: no summary: $(cat "$work/out")"
+  tail -n 1 "$work/out" | grep -q '^0 messages in ' || fail "$arch line on empty reads: no summary: $(cat "$work/out")"
 
   # line: COM6's other side closes; Wine then fails its status query by
   # itself: the probe says the port is gone and stops, without a busy loop.

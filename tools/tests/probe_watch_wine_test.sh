@@ -129,7 +129,9 @@ mapfile -t lux < <(tail -n +2 "$work/out" | cut -d, -f2 | tr -d '\r')
   fail "watch --interval 4: rows $(tail -n +2 "$work/out" | tr '\n' ' '), expected the second at least 10 frames on"
 
 # The bath: 23.9, then 24.0 written with its decimal; the span shortened
-# for the test, said once when still, once when moving, and again.
+# for the test, said once when still, once when moving, and again. The
+# recording of an earlier run goes first: watch never writes over a file.
+rm -f "$work/bath.csv"
 wine "$probe" watch "$drivers/thermcom2.dll" --csv --interval 0.25 --count 40 --wait 60 --quiet-after 1 \
   --output "$work/bath.csv" >"$work/out" 2>"$work/err" || fail "watch thermcom2: $(cat "$work/err")"
 still="probe: thermcom2.dll: none of its readings has changed for 1 s. Is the instrument still on, and its cable plugged in? (A steady bath can hold a value that long.)"

@@ -170,6 +170,8 @@ done
 # commas, local times; both UTF-8 with the byte-order mark that tells a
 # spreadsheet so.
 bom=$'\xEF\xBB\xBF'
+# watch never writes over a file: the files of an earlier run go first.
+rm -f "$work/readings.csv" "$work/mesures.csv"
 wine "$probe" watch "$drivers/thermcom2.dll" "$drivers/luxcom1.dll" --csv --utc --count 6 --interval 0.3 --wait 60 \
   --output "$work/readings.csv" >"$work/out" 2>"$work/err" || fail "watch: $(cat "$work/err")"
 header="${bom}time (UTC),thermcom2.dll:T1 °C,thermcom2.dll:T2 °F,thermcom2.dll:T1*10 °C,thermcom2.dll:T2*10 °F,luxcom1.dll:(Ft-cd)"
