@@ -24,7 +24,8 @@ const char* FrenchText(MessageId id) {
              "      valeurs.\n"
              "      Exemple :  probe info {2}\n"
              "\n"
-             "  probe watch PILOTE... [--interval SECONDES] [--count N] [--csv] [--output FICHIER]\n"
+             "  probe watch PILOTE... [--interval SECONDES] [--count N] [--csv]\n"
+             "              [--output FICHIER]\n"
              "      Lit chaque seconde toutes les entrées des pilotes et les affiche dans\n"
              "      un tableau, ou les enregistre pour un tableur (--csv).\n"
              "      Exemple :  probe watch {2} --csv --output mesures.csv\n"
@@ -44,8 +45,7 @@ const char* FrenchText(MessageId id) {
              "  --wait SECONDES      info, watch : durée maximale d'attente du premier\n"
              "                       message de l'appareil (2 par défaut)\n"
              "  --interval SECONDES  watch : intervalle entre deux lignes (1 par défaut) ;\n"
-             "                       les pilotes sont lus deux fois par seconde dans tous\n"
-             "                       les cas\n"
+             "                       les pilotes, eux, sont lus deux fois par seconde\n"
              "  --count N            watch : arrêter après N lectures ; line : après\n"
              "                       N messages\n"
              "  --csv                watch : pour un tableur, selon les paramètres\n"
@@ -217,51 +217,56 @@ const char* FrenchText(MessageId id) {
     case MessageId::SystemErrorNumber: return "erreur {1}";
     case MessageId::PortDidYouMean: return " ; vouliez-vous dire {1} ?";
     // Watch : un fichier --output qui existe déjà, et des valeurs qui ne bougent plus
-    case MessageId::UsageAppendOrReplace: return "--append et --replace s'excluent : choisissez l'un des deux";
+    case MessageId::UsageAppendOrReplace:
+      return "--append et --replace ne s'emploient pas ensemble : choisissez l'une des deux";
     case MessageId::UsageOutputOnly: return "{1} ne s'emploie qu'avec watch --output (voir probe help)";
     case MessageId::OutputExists:
-      return "{1} existe déjà et n'a pas été modifié : donnez un autre nom de fichier, ou ajoutez --append "
-             "pour y ajouter les mesures, ou --replace pour le remplacer";
+      return "{1} existe déjà et n'a pas été modifié : indiquez un autre nom de fichier, ou ajoutez --append "
+             "pour écrire les mesures à la fin de ce fichier, ou --replace pour le remplacer";
     case MessageId::OutputOtherColumns:
-      return "{1} n'a pas les mêmes colonnes que ces pilotes (la colonne {2} y est « {3} », ici « {4} ») : "
-             "les mesures n'y sont pas ajoutées. Donnez un autre nom de fichier, ou --replace pour le remplacer";
+      return "les colonnes de {1} ne correspondent pas à celles de ces pilotes (colonne {2} : « {3} » dans le "
+             "fichier, « {4} » ici) : aucune mesure n'y a été ajoutée. Indiquez un autre nom de fichier, ou "
+             "ajoutez --replace pour remplacer ce fichier";
     case MessageId::OutputOtherTimes:
-      return "{1} n'écrit pas l'heure de la même façon (« {2} » dans le fichier, « {3} » ici) : les mesures n'y "
-             "sont pas ajoutées. Donnez un autre nom de fichier, ou --replace pour le remplacer";
+      return "l'heure est écrite sous une autre forme dans {1} (« {2} » dans le fichier, « {3} » ici) : aucune "
+             "mesure n'y a été ajoutée. Indiquez un autre nom de fichier, ou ajoutez --replace pour remplacer ce "
+             "fichier";
     case MessageId::WatchReadingsStill:
-      return "{1} : aucune de ses valeurs n'a changé depuis {2} s. L'appareil est-il toujours allumé, et son "
-             "câble bien branché ? (Un bain bien stable peut garder la même valeur aussi longtemps.)";
+      return "{1} : aucune de ses valeurs n'a changé depuis {2} s. Vérifiez que l'appareil est toujours allumé "
+             "et que son câble est bien branché. (Dans un bain très stable, la mesure peut toutefois rester "
+             "identique aussi longtemps.)";
     case MessageId::WatchReadingsMoving: return "{1} : ses valeurs changent de nouveau.";
     // Names near a driver's or a port's
     case MessageId::NameMissOpensBuiltPort:
-      return "{1} ouvre {2} : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine ; pour ouvrir "
-             "{3}, renommez-le {4}";
+      return "{1} ouvre {2} : son nom ne désigne aucun port, le pilote ouvre donc le port prévu à l'origine ; "
+             "pour qu'il ouvre {3}, renommez-le {4}";
     case MessageId::NameMissOpensOtherPort:
-      return "{1} n'ouvre pas {2} : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine ; pour "
-             "ouvrir {2}, renommez-le {3}";
+      return "{1} n'ouvre pas {2} : son nom ne désigne aucun port, le pilote ouvre donc le port prévu à "
+             "l'origine ; pour qu'il ouvre {2}, renommez-le {3}";
     case MessageId::NameMissExtensionHidden:
-      return " (son nom se termine deux fois par l'extension, comme lorsque Windows masque les extensions : dans "
-             "l'Explorateur, tapez seulement {1})";
+      return " (l'extension figure deux fois à la fin de son nom, ce qui arrive lorsque Windows masque les "
+             "extensions des fichiers : dans l'Explorateur de fichiers, tapez seulement {1})";
     case MessageId::HintPortMeantAsCommand:
       return "commande inconnue « {1} » : pour voir ce qui arrive sur {2}, tapez  probe line {2}  ou  probe find {2}";
     // Ports that do not answer or go away; the summary of line
     case MessageId::FindLate:
-      return "{1} : pas de réponse dans le temps imparti ; un port Bluetooth dont l'appareil est éteint peut "
-             "se comporter ainsi";
+      return "{1} : le port n'a pas répondu à temps ; cela peut arriver avec un port Bluetooth dont l'appareil "
+             "est éteint";
     case MessageId::CheckLate:
-      return "{1}, le port de {2}, n'a pas répondu en {3} s (un port Bluetooth dont l'appareil est éteint "
-             "peut se comporter ainsi) : le chargement de {2} risque de durer aussi longtemps, car un pilote "
-             "ouvre son port pendant son chargement";
+      return "{1}, le port de {2}, n'a pas répondu dans un délai de {3} s (cela peut arriver avec un port "
+             "Bluetooth dont l'appareil est éteint) : le chargement de {2} risque de prendre autant de temps, "
+             "car un pilote ouvre son port pendant son chargement";
     case MessageId::PortGone:
-      return "{1} : le port a disparu ({2}) ; l'adaptateur est-il toujours branché, et l'appareil allumé ?";
+      return "{1} : le port a disparu ({2}) ; vérifiez que l'adaptateur est toujours branché et que l'appareil "
+             "est allumé";
     case MessageId::LineSummaryRate:
-      return "{1} {1:message|messages} en {2} s, dont {3} {3:complet|complets} ; du premier au dernier "
-             "message complet, {4} s : {5} par seconde (un appareil en envoie environ 2) ; "
-             "{6} {6:message ne correspond|messages ne correspondent} à aucun des deux appareils";
+      return "{1} {1:message reçu|messages reçus} en {2} s, dont {3} {3:complet|complets} ; {4} s entre le "
+             "premier et le dernier message complet, soit une cadence de {5} par seconde (un appareil en envoie "
+             "environ 2) ; {6} {6:message ne correspond|messages ne correspondent} à aucun des deux appareils";
     case MessageId::LineSummaryNoRate:
-      return "{1} {1:message|messages} en {2} s, dont {3} {3:complet|complets} ; pas de cadence "
-             "en dessous de {4} messages complets ; {5} {5:message ne correspond|messages ne correspondent} "
-             "à aucun des deux appareils";
+      return "{1} {1:message reçu|messages reçus} en {2} s, dont {3} {3:complet|complets} ; cadence non "
+             "calculée (il faut au moins {4} messages complets) ; {5} {5:message ne correspond|messages ne "
+             "correspondent} à aucun des deux appareils";
   }
   return "";
 }

@@ -78,8 +78,9 @@ TEST(MessageRate, CountsOnlyWholeMessagesAndSaysTheSpanOfTheRate) {
 TEST(MessageRate, WritesFiguresAsTheLanguageDoes) {
   SetLanguage(Language::French);
   EXPECT_EQ(Summary({{0.1, ""}, {0.5, Whole}, {1.0, Whole}, {1.75, Whole}}, 2.25),
-            "3 messages en 2,2 s, dont 3 complets ; du premier au dernier message complet, 1,2 s : 1,60 par "
-            "seconde (un appareil en envoie environ 2) ; 0 message ne correspond à aucun des deux appareils");
+            "3 messages reçus en 2,2 s, dont 3 complets ; 1,2 s entre le premier et le dernier message complet, "
+            "soit une cadence de 1,60 par seconde (un appareil en envoie environ 2) ; 0 message ne correspond à "
+            "aucun des deux appareils");
   SetLanguage(Language::English);
 }
 

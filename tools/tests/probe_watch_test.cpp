@@ -90,8 +90,9 @@ TEST(ProbeWatch, LeavesAFileThatIsThereAsItIsUnlessAskedAndLeavesNoEmptyFile) {
   const Result french = RunFrench(Watch(THERMCOM2_SO, csv, {}));
   EXPECT_EQ(french.exitCode, 2);
   EXPECT_EQ(french.err, "probe: " + csv +
-                            " existe déjà et n'a pas été modifié : donnez un autre nom de fichier, ou ajoutez --append "
-                            "pour y ajouter les mesures, ou --replace pour le remplacer\n");
+                            " existe déjà et n'a pas été modifié : indiquez un autre nom de fichier, ou ajoutez "
+                            "--append pour écrire les mesures à la fin de ce fichier, ou --replace pour le "
+                            "remplacer\n");
 }
 
 // --append adds rows under the same header, with no second byte-order
@@ -114,12 +115,13 @@ TEST(ProbeWatch, AppendsOnlyUnderTheSameHeaderAndReplacesWhenAsked) {
                                "over it\n";
   const Case cases[] = {
       {{"LC_ALL=fr_FR.UTF-8"}, Watch(LUXCOM2_SO, csv, {"--append"}),
-       "probe: " + csv + " n'a pas les mêmes colonnes que ces pilotes (la colonne 2 y est « T1  », ici « ch0 ») : les "
-       "mesures n'y sont pas ajoutées. Donnez un autre nom de fichier, ou --replace pour le remplacer\n"},
+       "probe: les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 2 : « T1  » dans le "
+       "fichier, « ch0 » ici) : aucune mesure n'y a été ajoutée. Indiquez un autre nom de fichier, ou ajoutez "
+       "--replace pour remplacer ce fichier\n"},
       {{"LC_ALL=fr_FR.UTF-8"}, Watch(THERMCOM2_SO, csv, {"--append", "--utc"}),
-       "probe: " + csv + " n'a pas les mêmes colonnes que ces pilotes (la colonne 1 y est « heure », ici « heure "
-       "(UTC) ») : les mesures n'y sont pas ajoutées. Donnez un autre nom de fichier, ou --replace pour le "
-       "remplacer\n"},
+       "probe: les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 1 : « heure » dans "
+       "le fichier, « heure (UTC) » ici) : aucune mesure n'y a été ajoutée. Indiquez un autre nom de fichier, ou "
+       "ajoutez --replace pour remplacer ce fichier\n"},
       // English, C numbers: commas between the columns, points in the times.
       {{}, Watch(THERMCOM2_SO, csv, {"--append"}),
        "probe: " + csv + " has other columns than these drivers (column 1 is \"heure;T1 ;T2 ;T1*10 ;T2*10 \" there, "
@@ -189,9 +191,9 @@ TEST(ProbeWatch, SaysOnceWhenADriversValuesStayPut) {
                    "its cable plugged in? (A steady bath can hold a value that long.)\n");
   const Result french = RunFrench(Watch(THERMCOM2_SO, dir / "mesures.csv", {"--quiet-after", "0.5", "--count", "8",
                                                                             "--interval", "0.25"}));
-  EXPECT_EQ(Said(french.err), "probe: thermcom2.so : aucune de ses valeurs n'a changé depuis 0,5 s. L'appareil est-il "
-                        "toujours allumé, et son câble bien branché ? (Un bain bien stable peut garder la même valeur "
-                        "aussi longtemps.)\n");
+  EXPECT_EQ(Said(french.err), "probe: thermcom2.so : aucune de ses valeurs n'a changé depuis 0,5 s. Vérifiez que "
+                        "l'appareil est toujours allumé et que son câble est bien branché. (Dans un bain très stable, "
+                        "la mesure peut toutefois rester identique aussi longtemps.)\n");
   EXPECT_TRUE(std::regex_match(ReadFile(csv), std::regex(Bom + "time,T1 ,T2 ,T1\\*10 ,T2\\*10 \n"
                                                          "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},0,0,0,0\n){12}")))
       << ReadFile(csv);
