@@ -9,7 +9,7 @@
 // - a call that does not poll (an index other than 0 on the light meter, any
 //   export that is not an analog input) leaves all of them alone;
 // - values are never NaN, -777 for an index that names no channel, +0 until
-//   a frame is decoded; every variant agrees with ead for the same channel
+//   a frame is decoded; every variant agrees with an ead for the same channel that decodes no new frame
 //   (ea its rounding, stdeas its single, the double-index ones the channel
 //   that their index rounds to);
 // - names are NUL-terminated within the 21-byte buffer, no longer than the
@@ -24,6 +24,7 @@
 #include <deque>
 #include <string>
 
+#include "device.h"
 #include "device_rules.h"
 #include "driver_exports.h"
 #include "fake_line.h"
@@ -44,6 +45,10 @@ struct Reference {
   unsigned char last;
   int queriesLeft;  // status queries that still succeed; -1: all do
   bool decoded;     // a frame has reached the decoder
+  bool portOpen;    // false once a status query failed, until an open
+  bool broken;      // a new stream since the last drain: skip to a CR
+  bool skipping;    // dropping bytes up to the next CR
+  unsigned decodes; // frames that reached the decoder
 } Expected;
 
 bool ExpectedQuery() {
@@ -52,21 +57,67 @@ bool ExpectedQuery() {
   return true;
 }
 
-// One drain: two status queries and a read per byte; a failed query in the
-// wait for a byte gives TimeoutChar, a failed one in the loop test ends it.
-void ExpectedPoll() {
-  while (ExpectedQuery() && Expected.queue.size() % 65536 != 0) {
-    unsigned char c = TimeoutChar;
-    if (ExpectedQuery()) {
-      c = Expected.queue.front();
-      Expected.queue.pop_front();
-    }
+// Whether the open paced by the clock ran during the call is read from the
+// scripted line: a drain starts at most one.
+bool OpenRan = false;
+
+void ExpectedStartOpen() {
+  if (!OpenRan) return;
+  OpenRan = false;
+  Expected.portOpen = true;
+  Expected.broken = true;
+}
+
+// A failed status query means the port is gone: nothing more is read from
+// it until it is open again, and then a new stream begins.
+uint16_t ExpectedBytesWaiting() {
+  if (!Expected.portOpen) {
+    ExpectedStartOpen();
+    return 0;
+  }
+  if (Expected.broken) return 0;
+  if (ExpectedQuery()) return static_cast<uint16_t>(Expected.queue.size());
+  Expected.broken = true;
+  Expected.portOpen = false;
+  ExpectedStartOpen();
+  return 0;
+}
+
+// A byte, or TimeoutChar (and the end of the drain) once the port is gone.
+bool ExpectedReadByte(unsigned char* c) {
+  if (ExpectedBytesWaiting() != 0) {
+    *c = Expected.queue.front();
+    Expected.queue.pop_front();
+    return true;
+  }
+  *c = TimeoutChar;
+  return false;
+}
+
+// One drain: a status query in the loop test and one before each byte.
+void ExpectedPoll(bool openRan) {
+  OpenRan = openRan;
+  if (Expected.broken) {
+    Expected.broken = false;
+    Expected.length = 0;
+    Expected.last = 0;
+    Expected.skipping = true;
+  }
+  while (ExpectedBytesWaiting() != 0) {
+    unsigned char c;
+    const bool read = ExpectedReadByte(&c);
     Expected.last = c;
-    if (Expected.length < FrameCapacity) Expected.buffer[Expected.length++] = c;
+    if (Expected.skipping) {
+      Expected.skipping = c != FrameTerminator;
+    } else if (Expected.length < FrameCapacity) {
+      Expected.buffer[Expected.length++] = c;
+    }
+    if (!read) break;
   }
   if (Expected.last == FrameTerminator && Expected.length >= ShortestDecodedFrame) {
     Expected.length = 0;
     Expected.decoded = true;
+    ++Expected.decodes;
   }
 }
 
@@ -82,8 +133,9 @@ void CheckReception() {
 // reception is compared.
 template <class Call>
 auto Checked(bool polls, Call call) {
+  const int opens = fake_line::Opens;
   auto answer = call();
-  if (polls) ExpectedPoll();
+  if (polls) ExpectedPoll(fake_line::Opens != opens);
   CheckReception();
   return answer;
 }
@@ -103,6 +155,15 @@ double CheckedValue(double value, int32_t n) {
 
 double Ead(int32_t n) { return CheckedValue(Checked(PollsLine(n), [&] { return ead(n); }), n); }
 
+// ead for the same channel right after another call, to compare with it;
+// false when this call decoded a frame (a port back since then begins a new
+// stream, and what was queued behind it is read now).
+bool EadAgain(int32_t n, double* value) {
+  const unsigned decodes = Expected.decodes;
+  *value = Ead(n);
+  return Expected.decodes == decodes;
+}
+
 // Names are copied out before the next call may overwrite their buffer.
 struct Name {
   char text[NameBufferSize];
@@ -121,11 +182,12 @@ Name CheckedName(const char* text, int32_t n) {
 }
 
 // A name, and the channel with the same unit asked right after it: the two
-// labels agree.
+// labels agree, unless that call decoded a new frame.
 void CheckNameWithPartner(const Name& name, int32_t n) {
   const int32_t partner = SameUnitChannel(n);
+  const unsigned decodes = Expected.decodes;
   const Name other = CheckedName(Checked(PollsLine(partner), [&] { return nea(partner); }), partner);
-  FUZZ_CHECK(std::strcmp(LabelOf(name.text), LabelOf(other.text)) == 0);
+  if (Expected.decodes == decodes) FUZZ_CHECK(std::strcmp(LabelOf(name.text), LabelOf(other.text)) == 0);
 }
 
 // The input, read front to back; 0 once it is used up.
@@ -205,7 +267,8 @@ void AnalogInput(Script& script) {
     const int32_t n = ChannelOf(x);
     if (which == 5) {
       const double value = CheckedValue(Checked(PollsLine(n), [&] { return eadouble(x); }), n);
-      FUZZ_CHECK(Same(value, Ead(n)));
+      double again;
+      if (EadAgain(n, &again)) FUZZ_CHECK(Same(value, again));
     } else {
       CheckNameWithPartner(CheckedName(Checked(PollsLine(n), [&] { return neadouble(x); }), n), n);
     }
@@ -216,7 +279,8 @@ void AnalogInput(Script& script) {
     const int32_t n = ChannelOf(x);
     if (which == 12) {
       const double value = CheckedValue(Checked(PollsLine(n), [&] { return stdeadouble(x); }), n);
-      FUZZ_CHECK(Same(value, Ead(n)));
+      double again;
+      if (EadAgain(n, &again)) FUZZ_CHECK(Same(value, again));
     } else {
       CheckNameWithPartner(CheckedName(Checked(PollsLine(n), [&] { return stdneadouble(x); }), n), n);
     }
@@ -228,8 +292,8 @@ void AnalogInput(Script& script) {
     case 0:
     case 7: {
       const int32_t rounded = Checked(polls, [&] { return which == 0 ? ea(n) : stdea(n); });
-      const double value = Ead(n);
-      FUZZ_CHECK(rounded == (IsChannel(n) ? ReferenceRound(value) : -777));
+      double value;
+      if (EadAgain(n, &value)) FUZZ_CHECK(rounded == (IsChannel(n) ? ReferenceRound(value) : -777));
       break;
     }
     case 1:
@@ -245,19 +309,22 @@ void AnalogInput(Script& script) {
     case 2:
     case 9: {
       const double value = CheckedValue(Checked(polls, [&] { return which == 2 ? ead(n) : stdead(n); }), n);
-      FUZZ_CHECK(Same(value, Ead(n)));
+      double again;
+      if (EadAgain(n, &again)) FUZZ_CHECK(Same(value, again));
       break;
     }
     case 4: {
       const double* cell = Checked(polls, [&] { return pead(n); });
       FUZZ_CHECK(cell != nullptr);
       const double value = CheckedValue(*cell, n);
-      FUZZ_CHECK(Same(value, Ead(n)));
+      double again;
+      if (EadAgain(n, &again)) FUZZ_CHECK(Same(value, again));
       break;
     }
     default: {  // 11: single precision
       const float single = Checked(polls, [&] { return stdeas(n); });
-      FUZZ_CHECK(Same(single, static_cast<float>(Ead(n))));
+      double again;
+      if (EadAgain(n, &again)) FUZZ_CHECK(Same(single, static_cast<float>(again)));
       break;
     }
   }
@@ -337,11 +404,17 @@ void StartAsLoaded() {
   ChoosePort(0);
   fake_line::StartAsLoaded();
   ResetDeviceState();
+  // What the exports answer from until the next frame.
+  PublishReadings();
   Expected.queue.clear();
   Expected.length = 0;
   Expected.last = 0;
   Expected.queriesLeft = -1;
   Expected.decoded = false;
+  Expected.portOpen = true;
+  Expected.broken = false;
+  Expected.skipping = false;
+  Expected.decodes = 0;
 }
 
 // Operations, by their first byte modulo 8: 0-2 bytes arrive (a count, then
