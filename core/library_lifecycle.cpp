@@ -1,8 +1,11 @@
 // Start-up and finalisation. Start-up runs once per load, before any export
 // can be called: the serial unit already holds its values at load, then the
 // port is chosen (the one the file's name gives, thermcom12.dll: COM12, else
-// the deliverable's own), the line settings are set and the port is opened.
-// A failed open still loads: it shows only as analog inputs that never change.
+// the deliverable's own), the line settings are set and the port's open is
+// started on a thread of its own: start-up waits for nothing, since it runs
+// under the loader's lock and an open can hang for seconds. A failed open
+// still loads: it shows only as analog inputs that do not change until the
+// port is there.
 #include "deliverable.h"
 #include "module_file.h"
 #include "port_choice.h"

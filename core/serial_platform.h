@@ -4,6 +4,9 @@
 // the unit tests); everything above them is written once.
 #include <cstdint>
 
+// INVALID_HANDLE_VALUE on Windows and the failed-open fd on POSIX are both -1.
+constexpr intptr_t NoHandle = -1;
+
 // Opens the device exclusively and synchronously, applies the settings
 // string and the time-out; returns the handle or NoHandle. A failed open
 // makes no further call; after an open every configuration step runs
@@ -11,7 +14,8 @@
 intptr_t PlatformOpen(const char* name, const char* settings, uint16_t timeoutMs);
 // Runs work where no caller waits on it: an open can hang for seconds, and
 // a close of a vanished device too. False when it could not be started;
-// then work does not run.
+// then work does not run. Safe to call at load, inside the loader's
+// notification: it starts the work and waits for nothing.
 bool PlatformRunApart(void (*work)());
 // What the status query says of the port.
 enum class PortStatus {
@@ -21,8 +25,17 @@ enum class PortStatus {
 };
 // Clears the line's error flags and gives the input-queue count.
 PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count);
-// Reads at most one byte; true when one was read.
-bool PlatformReadOne(intptr_t handle, unsigned char* byte);
+// What a one-byte read gave.
+enum class ReadResult {
+  Byte,       // *byte holds the byte read
+  Nothing,    // the read succeeded with no byte
+  LineError,  // the read was cut by a line error (noise, a wrong speed): the device is there
+  Gone,       // the device is not connected any more
+  Failed,     // any other failure
+};
+ReadResult PlatformReadOne(intptr_t handle, unsigned char* byte);
 // Milliseconds from a monotonic clock, cut to 32 bits.
 uint32_t PlatformTicks();
+// Gives the processor up for about a millisecond.
+void PlatformPause();
 void PlatformClose(intptr_t handle);

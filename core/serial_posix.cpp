@@ -19,7 +19,6 @@
 
 #include "serial_platform.h"
 #include "serial_posix.h"
-#include "ucommw32.h"
 
 namespace {
 
@@ -107,8 +106,13 @@ PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count) {
   return PortStatus::Answered;
 }
 
-bool PlatformReadOne(intptr_t handle, unsigned char* byte) {
-  return read(static_cast<int>(handle), byte, 1) == 1;
+ReadResult PlatformReadOne(intptr_t handle, unsigned char* byte) {
+  const ssize_t n = read(static_cast<int>(handle), byte, 1);
+  if (n == 1) return ReadResult::Byte;
+  if (n == 0 || errno == EAGAIN || errno == EINTR) return ReadResult::Nothing;
+  // A USB serial device that was unplugged.
+  if (errno == ENODEV || errno == ENXIO) return ReadResult::Gone;
+  return ReadResult::Failed;
 }
 
 uint32_t PlatformTicks() {
@@ -116,6 +120,11 @@ uint32_t PlatformTicks() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
   return static_cast<uint32_t>(ms);
+}
+
+void PlatformPause() {
+  const timespec millisecond{0, 1000000};
+  nanosleep(&millisecond, nullptr);
 }
 
 void PlatformClose(intptr_t handle) {

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include "serial_platform.h"
-#include "ucommw32.h"
 
 namespace {
 
@@ -45,13 +44,24 @@ PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count) {
   return PortStatus::Answered;
 }
 
-bool PlatformReadOne(intptr_t handle, unsigned char* byte) {
+ReadResult PlatformReadOne(intptr_t handle, unsigned char* byte) {
   DWORD read = 0;
-  ReadFile(AsHandle(handle), byte, 1, &read, nullptr);
-  return read > 0;
+  if (ReadFile(AsHandle(handle), byte, 1, &read, nullptr)) return read > 0 ? ReadResult::Byte : ReadResult::Nothing;
+  switch (GetLastError()) {
+    case ERROR_DEVICE_NOT_CONNECTED:
+      return ReadResult::Gone;
+    // A line error with the port's abort-on-error flag set: the read is
+    // cut until the error is cleared, which the next status query does.
+    case ERROR_OPERATION_ABORTED:
+      return ReadResult::LineError;
+    default:
+      return ReadResult::Failed;
+  }
 }
 
 uint32_t PlatformTicks() { return GetTickCount(); }
+
+void PlatformPause() { Sleep(1); }
 
 void PlatformClose(intptr_t handle) { CloseHandle(AsHandle(handle)); }
 
@@ -61,30 +71,46 @@ namespace {
 // address space is not spent on it.
 constexpr SIZE_T ApartStack = 64 * 1024;
 
-// The thread holds its own reference on the library, taken before it was
-// created, so the code stays mapped while an open hangs, also after the
-// host's FreeLibrary; its exit drops that reference, and the real unload
-// (which closes a port it opened) happens then. DllMain never waits for it.
-// One such thread at a time (the serial unit sees to it).
+// The reference on the library that keeps its code mapped while the thread
+// runs, also after the host's FreeLibrary (an open can hang for seconds);
+// the thread's exit drops it, and the real unload, which closes a port the
+// thread opened, happens then. DllMain never waits for the thread.
+// GetModuleHandleExW writes the reference straight into this slot, and the
+// thread takes it out by one exchange: a caller ended between the two
+// leaves it for the next start, and only the thread that took it out
+// releases it.
 HMODULE ApartReference = nullptr;
 
+HMODULE TakeReference() {
+  return static_cast<HMODULE>(InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&ApartReference), nullptr));
+}
+
 DWORD WINAPI RunThenLeave(LPVOID work) {
-  HMODULE library = ApartReference;
+  HMODULE library = TakeReference();
+  // Two threads started for one reference (a starter ended after creating
+  // its thread, and the next start found the reference still there): the
+  // one that came second takes a reference of its own.
+  if (library == nullptr) {
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunThenLeave), &library);
+  }
   reinterpret_cast<void (*)()>(work)();
-  FreeLibraryAndExitThread(library, 0);
+  if (library != nullptr) FreeLibraryAndExitThread(library, 0);
+  return 0;
 }
 
 }  // namespace
 
 bool PlatformRunApart(void (*work)()) {
-  HMODULE library = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunThenLeave), &library))
+  if (ApartReference == nullptr &&
+      !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunThenLeave),
+                          &ApartReference)) {
     return false;
-  ApartReference = library;
+  }
   HANDLE thread = CreateThread(nullptr, ApartStack, &RunThenLeave, reinterpret_cast<LPVOID>(work),
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr) {
-    FreeLibrary(library);
+    HMODULE library = TakeReference();
+    if (library != nullptr) FreeLibrary(library);
     return false;
   }
   CloseHandle(thread);

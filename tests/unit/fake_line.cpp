@@ -25,6 +25,11 @@ bool QueriesFail = false;
 bool FailuresNotOurs = false;
 int QueriesLeft = -1;  // successful queries before they fail; -1: no limit
 bool ReadsFail = false;
+ReadResult ReadFailure = ReadResult::Nothing;
+bool ApartDeferred = false;
+bool ApartRefused = false;
+void (*Deferred)() = nullptr;
+uint32_t DeferredRunsAt = UINT32_MAX;
 uint32_t Clock = 0;
 // A wait that never ends would read the clock for ever: stop the test instead.
 constexpr uint64_t ClockReadingsLimit = 100000000;
@@ -34,7 +39,9 @@ constexpr intptr_t FakeHandle = 7;
 
 void Reset() {
   Queue.clear();
-  QueriesFail = ReadsFail = OpenFails = FailuresNotOurs = false;
+  QueriesFail = ReadsFail = OpenFails = FailuresNotOurs = ApartDeferred = ApartRefused = false;
+  ReadFailure = ReadResult::Nothing;
+  Deferred = nullptr;
   ClosedHandle = 0;
   QueriesLeft = -1;
   Clock = 0;
@@ -59,7 +66,25 @@ void FailQueries(bool fail) {
 }
 void FailQueriesAsNotOurs(bool notOurs) { FailuresNotOurs = notOurs; }
 void FailQueriesAfter(int successes) { QueriesLeft = successes; }
-void FailReads(bool fail) { ReadsFail = fail; }
+void FailReads(bool fail) {
+  ReadsFail = fail;
+  ReadFailure = ReadResult::Nothing;
+}
+void FailReadsWith(ReadResult failure) {
+  ReadsFail = true;
+  ReadFailure = failure;
+}
+void DeferApart(bool defer, uint32_t runsAt) {
+  ApartDeferred = defer;
+  DeferredRunsAt = runsAt;
+}
+void RefuseApart(bool refuse) { ApartRefused = refuse; }
+bool RunDeferred() {
+  void (*work)() = Deferred;
+  Deferred = nullptr;
+  if (work != nullptr) work();
+  return work != nullptr;
+}
 void SetClock(uint32_t ms) { Clock = ms; }
 uint32_t Now() { return Clock; }
 
@@ -75,7 +100,12 @@ intptr_t PlatformOpen(const char* name, const char* settings, uint16_t) {
 }
 
 bool PlatformRunApart(void (*work)()) {
-  work();
+  if (ApartRefused) return false;
+  if (ApartDeferred) {
+    Deferred = work;
+  } else {
+    work();
+  }
   return true;
 }
 
@@ -89,12 +119,14 @@ PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count) {
   return PortStatus::Answered;
 }
 
-bool PlatformReadOne(intptr_t handle, unsigned char* byte) {
+ReadResult PlatformReadOne(intptr_t handle, unsigned char* byte) {
   ++Reads;
-  if (handle != FakeHandle || ReadsFail || Queue.empty()) return false;
+  if (handle != FakeHandle) return ReadResult::Failed;
+  if (ReadsFail) return ReadFailure;
+  if (Queue.empty()) return ReadResult::Nothing;
   *byte = Queue.front();
   Queue.pop_front();
-  return true;
+  return ReadResult::Byte;
 }
 
 uint32_t PlatformTicks() {
@@ -104,6 +136,11 @@ uint32_t PlatformTicks() {
     std::abort();
   }
   return Clock++;
+}
+
+void PlatformPause() {
+  ++Clock;
+  if (Clock >= DeferredRunsAt) RunDeferred();
 }
 
 void PlatformClose(intptr_t handle) {

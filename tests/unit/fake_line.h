@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "serial_platform.h"
+
 namespace fake_line {
 
 void Reset();                            // empty queue, queries succeed, clock at 0
@@ -17,7 +19,14 @@ size_t Queued();                         // bytes still waiting
 void FailQueries(bool fail);             // ClearCommError-style query fails: the port is gone
 void FailQueriesAsNotOurs(bool notOurs); // a failing query says the handle is no longer an open one
 void FailQueriesAfter(int successes);    // the next successes queries answer, then all fail
-void FailReads(bool fail);               // one-byte reads return nothing
+void FailReads(bool fail);               // one-byte reads succeed with nothing
+void FailReadsWith(ReadResult failure);  // one-byte reads fail so
+// Work run apart: at once on the caller's thread, unless deferred (kept
+// until RunDeferred, or until a pause finds the clock at runsAt, as a thread
+// that has not run yet) or refused (as when no thread can be started).
+void DeferApart(bool defer, uint32_t runsAt = UINT32_MAX);
+void RefuseApart(bool refuse);
+bool RunDeferred();                      // runs the deferred work; false when none
 void SetClock(uint32_t ms);
 uint32_t Now();                          // the clock, without advancing it
 

@@ -24,6 +24,17 @@ namespace wine_tests {
 namespace {
 
 const std::string ThermometerFrame = ThermometerExampleFrame();
+
+// Waits up to 30 s for what a driver's open, on a thread of its own, does.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 const std::string LightFrame = LightMeterExampleFrame();
 
 // A port that cannot be had: how the prefix's COM links are set at load.
@@ -137,8 +148,12 @@ TEST(PortCallCount, SeesTheCallsOfADllFromItsLoadOn) {
   therm.Call("ead", {Int(0)});
   therm.Call("ead", {Int(1)});
   const PortCalls calls = PortCalls::Take(*host);
+  // The counter's failed status query gives the handle up, and the reopen
+  // it starts at once may be counted too.
   for (const char* f : {"SetupComm", "GetCommState", "SetCommState", "SetCommTimeouts"}) {
-    EXPECT_EQ(calls.byFunction.at(f), std::make_pair(0, 1)) << f << ": (on INVALID_HANDLE_VALUE, on another handle)";
+    EXPECT_EQ(calls.byFunction.at(f).first, 0) << f << " on INVALID_HANDLE_VALUE";
+    EXPECT_GE(calls.byFunction.at(f).second, 1) << f << " on the port the load opened";
+    EXPECT_LE(calls.byFunction.at(f).second, 2) << f << " on the port the load opened";
   }
   EXPECT_EQ(calls.byFunction.at("ClearCommError").first, 0);
   // The counter fails it as a handle that is not open (ERROR_INVALID_HANDLE),
@@ -166,17 +181,17 @@ TEST(Lifecycle, UnloadClosesThePortAndReloadOpensItAgain) {
   EXPECT_EQ(t.module->Call("ead", {Int(0)}), DoubleAnswer(45.6));
 
   t.module->Free();
-  EXPECT_EQ(t.line.OpenElsewhere(), 0) << "the port stayed open after FreeLibrary";
+  EXPECT_TRUE(WaitUntil([&] { return t.line.OpenElsewhere() == 0; })) << "the port stayed open after FreeLibrary";
 
   DriverModule again(*t.host, "thermcom2.dll");
-  EXPECT_EQ(t.line.OpenElsewhere(), opened) << "the reload did not open the port";
+  EXPECT_TRUE(WaitUntil([&] { return t.line.OpenElsewhere() == opened; })) << "the reload did not open the port";
   EXPECT_EQ(again.Call("ead", {Int(0)}), DoubleAnswer(0.0)) << "the reload kept the state of the first load";
   t.line.Send("x00000000200030\r");
   EXPECT_EQ(again.Call("ead", {Int(0)}), DoubleAnswer(30.0)) << "the reloaded DLL does not read the port";
   EXPECT_EQ(again.Call("ead", {Int(1)}), DoubleAnswer(20.0));
   EXPECT_EQ(again.Call("nea", {Int(1)}), TextAnswer("T2 \xB0" "C"));
   again.Free();
-  EXPECT_EQ(t.line.OpenElsewhere(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return t.line.OpenElsewhere() == 0; }));
 }
 
 TEST(Lifecycle, LuxCom1AndThermCom2SideBySide) {
@@ -186,8 +201,8 @@ TEST(Lifecycle, LuxCom1AndThermCom2SideBySide) {
   SharedPrefix().PointPort(2, com2.Device());
   DriverModule lux(*host, "luxcom1.dll");
   DriverModule therm(*host, "thermcom2.dll");
-  EXPECT_GT(com1.OpenElsewhere(), 0) << "luxcom1 did not open COM1";
-  EXPECT_GT(com2.OpenElsewhere(), 0) << "thermcom2 did not open COM2";
+  EXPECT_TRUE(com1.WaitConfigured(30000)) << "luxcom1 did not open COM1";
+  EXPECT_TRUE(com2.WaitConfigured(30000)) << "thermcom2 did not open COM2";
 
   com1.Send(LightFrame);
   com2.Send(ThermometerFrame);
@@ -204,7 +219,7 @@ TEST(Lifecycle, LuxCom1AndThermCom2SideBySide) {
   EXPECT_NE(lux.Call("titre").address, therm.Call("titre").address);
   lux.Free();
   therm.Free();
-  EXPECT_EQ(com1.OpenElsewhere() + com2.OpenElsewhere(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return com1.OpenElsewhere() + com2.OpenElsewhere() == 0; }));
 }
 
 }  // namespace

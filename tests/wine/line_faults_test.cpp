@@ -187,6 +187,10 @@ TEST(LineFaults, NoiseBurstThenFramesDecodeByTheRules) {
   DriverModule& m = *t.module;
   t.line.Send(OtherFrame);
   ASSERT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(30.0));
+  // The open's thread ends apart from the calls: its end is no part of the
+  // burst's figure.
+  ASSERT_TRUE(t.WaitOpenThreadGone()) << "the host kept " << Threads(t.host->Pid()) << " threads, "
+                                      << t.threadsBeforeLoad << " before the load";
   const long residentBefore = ResidentKiB(t.host->Pid());
   ASSERT_GT(residentBefore, 0);
   // A little noise first, read in a call of its own: a full buffer whose

@@ -26,9 +26,17 @@ struct LoadedDeliverable {
   std::unique_ptr<HostProcess> host;
   std::unique_ptr<DriverModule> module;
 
+  // The host's threads before the load.
+  int threadsBeforeLoad = -1;
+
   // Starts a host, sets its floating-point control when one is given, and
-  // loads the deliverable with its port on the pty.
+  // loads the deliverable with its port on the pty; returns once the
+  // driver's open at load, which runs on a thread of its own, has set the
+  // line up. Throws when that does not come within 30 s.
   explicit LoadedDeliverable(const Deliverable& d, const FloatControl* control = nullptr);
+  // Waits until the host runs no more threads than before the load: the
+  // open's thread has gone. False when that does not come within 30 s.
+  bool WaitOpenThreadGone() const;
 };
 
 }  // namespace wine_tests

@@ -13,25 +13,15 @@
 #include "expected_answers.h"
 #include "import_hook.h"
 #include "loaded_deliverable.h"
+#include "plugged_port.h"
 #include "wine_processes.h"
 #include "wine_session.h"
 
 namespace wine_tests {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::duration_cast;
 using std::chrono::seconds;
-
-// No host call may wait on an open: the longest a call may take is the
-// line's own one-second time-out, and this bound adds room for a loaded
-// machine and the pipe to the host, far below an open of 3 s.
-constexpr auto CallBound = Milliseconds(2500);
-// Readings come back about two seconds after the port; the bound allows a
-// machine that runs 32-bit Wine emulated and is shared.
-constexpr auto BackBound = seconds(10);
-// A wait for something that must come, that only a fault exceeds.
-constexpr auto Generous = seconds(30);
 
 const int Com = 2;
 const char File[] = "thermcom2.dll";
@@ -39,66 +29,7 @@ const std::string Frame = ThermometerExampleFrame();  // T1 45.6, T2 -123
 const std::string OtherFrame = "x00000000200030\r";   // T1 30, T2 20
 const std::string ThirdFrame = "x00000000410072\r";   // T1 72, T2 41
 
-// The adapter out: the port's link leads nowhere, so opens fail. (With no
-// link at all, Wine opens a device of its own that is no serial port.)
-void Unplug() { SharedPrefix().PointPort(Com, SharedPrefix().StateDir() + "/unplugged"); }
-
-// An instrument sends all the time; after an open the driver drops what
-// comes up to the first carriage return, so two frames wait for it.
-std::string Twice(const std::string& frame) { return frame + frame; }
-
-int HeldBy(const std::string& device) {
-  int count = 0;
-  for (pid_t pid : PrefixProcesses(SharedPrefix().Path())) count += DescriptorsTo(pid, device);
-  return count;
-}
-
-// Waits until condition holds; false when it does not within deadline.
-template <typename Condition>
-bool WaitFor(Condition condition, Clock::duration deadline = Generous) {
-  const auto end = Clock::now() + deadline;
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(Milliseconds(20));
-  }
-  return true;
-}
-
-// A host polling ead(0) until it answers something else than before.
-struct Polled {
-  Answer answer;
-  Milliseconds took{0};     // from the start of the polling
-  Milliseconds longest{0};  // the longest single call
-  int calls = 0;
-};
-Polled PollUntilChanged(DriverModule& m, const Answer& before, Clock::duration deadline) {
-  Polled p;
-  const auto start = Clock::now();
-  do {
-    const auto call = Clock::now();
-    p.answer = m.Call("ead", {Int(0)});
-    p.longest = std::max(p.longest, duration_cast<Milliseconds>(Clock::now() - call));
-    ++p.calls;
-    p.took = duration_cast<Milliseconds>(Clock::now() - start);
-    if (p.answer != before) break;
-    std::this_thread::sleep_for(Milliseconds(100));
-  } while (Clock::now() - start < deadline);
-  return p;
-}
-
-// The handle the DLL's nth open (from 0) gave, from the trace; 0 when none.
-uint64_t Opened(ImportHook& hook, size_t nth = 0) {
-  for (const HookedCall& c : hook.Trace()) {
-    if (c.function == "CreateFileA" && c.error == 0 && nth-- == 0) return c.result;
-  }
-  return 0;
-}
-
-std::string TraceText(ImportHook& hook) {
-  std::ostringstream text;
-  for (const HookedCall& c : hook.Trace()) text << "\n  " << Describe(c);
-  return text.str();
-}
+void Unplug() { wine_tests::Unplug(Com); }
 
 TEST(Reconnect, PortMissingAtLoadIsReadOncePlugged) {
   auto host = StartHost();
@@ -106,7 +37,7 @@ TEST(Reconnect, PortMissingAtLoadIsReadOncePlugged) {
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
   ASSERT_TRUE(hook.Hooked()) << "the host's hook did not catch " << File << "'s load";
-  EXPECT_EQ(hook.Calls("CreateFileA"), 1) << "the open at load did not pass the hook";
+  EXPECT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << "the open at load did not pass the hook";
   EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(0.0));
 
   PtyLine line;
@@ -118,19 +49,15 @@ TEST(Reconnect, PortMissingAtLoadIsReadOncePlugged) {
   EXPECT_LT(p.longest, CallBound) << "a call waited on the open";
   EXPECT_EQ(m.Call("nea", {Int(0)}), TextAnswer("T1 \xB0" "F"));
   EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(-123.0));
-  // The opens after the load run on a thread of the DLL's, not the host's.
-  const uint32_t command = hook.CommandThread();
-  int apart = 0;
+  // Every open, the one at load too, runs on a thread of the DLL's, not the
+  // host's.
+  int opens = 0;
   for (const HookedCall& c : hook.Trace()) {
     if (c.function != "CreateFileA") continue;
-    if (&c == &hook.Trace().front()) {
-      EXPECT_EQ(c.thread, command) << "the open at load: " << Describe(c);
-    } else {
-      EXPECT_NE(c.thread, command) << "an open on the host's thread: " << Describe(c);
-      ++apart;
-    }
+    EXPECT_NE(c.thread, hook.CommandThread()) << "an open on the host's thread: " << Describe(c);
+    ++opens;
   }
-  EXPECT_GE(apart, 1);
+  EXPECT_GE(opens, 2);
   m.Free();
   EXPECT_TRUE(WaitFor([&] { return HeldBy(line.Device()) == 0; })) << line.Device() << " still held after the unload";
 }
@@ -163,8 +90,8 @@ TEST_P(AfterFailure, PortIsReplacedOrKept) {
   SharedPrefix().PointPort(Com, first->Device());
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
+  ASSERT_TRUE(WaitFor([&] { return Opened(hook) != 0; })) << TraceText(hook);
   const uint64_t handle = Opened(hook);
-  ASSERT_NE(handle, 0u) << TraceText(hook);
   first->Send(Frame);
   ASSERT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6));
   // Half a frame read before the failure: it must not be joined with what
@@ -189,9 +116,7 @@ TEST_P(AfterFailure, PortIsReplacedOrKept) {
     first->Send(ThirdFrame);
     EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(41.0));
     EXPECT_EQ(hook.Calls("CreateFileA"), opensBefore) << "the port was opened again" << TraceText(hook);
-    for (const HookedCall& c : hook.Trace()) {
-      EXPECT_FALSE(c.function == "CloseHandle" && c.handle == handle) << "the port was closed: " << Describe(c);
-    }
+    EXPECT_FALSE(ClosedAfterItsOpen(hook, handle)) << "the port was closed" << TraceText(hook);
     EXPECT_GT(HeldBy(first->Device()), 0) << "the port is no longer open";
     return;
   }
@@ -205,9 +130,7 @@ TEST_P(AfterFailure, PortIsReplacedOrKept) {
   EXPECT_GE(attempts, static_cast<int>(out / 2)) << "open attempts in " << out << " s out";
   EXPECT_LE(attempts, static_cast<int>(2 * out) + 1) << "open attempts in " << out << " s out";
   // The lost port's handle is closed, and the device let go.
-  bool closed = false;
-  for (const HookedCall& c : hook.Trace()) closed |= c.function == "CloseHandle" && c.handle == handle && c.result == 1;
-  EXPECT_TRUE(closed) << "no CloseHandle of the lost port " << std::hex << handle << TraceText(hook);
+  EXPECT_TRUE(ClosedAfterItsOpen(hook, handle)) << "no CloseHandle of the lost port" << TraceText(hook);
   EXPECT_TRUE(WaitFor([&] { return HeldBy(first->Device()) == 0; })) << "the lost port is still held";
 
   // The adapter back, with the end of a frame first: nothing is decoded
@@ -236,6 +159,7 @@ TEST(Reconnect, SlowOpenKeepsNoCallWaiting) {
   Unplug();
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
+  ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << "no open at load" << TraceText(hook);
   hook.Rule("CreateFileA", "1", "delay=3000");
   PtyLine line;
   line.Send(Twice(Frame));
@@ -246,7 +170,10 @@ TEST(Reconnect, SlowOpenKeepsNoCallWaiting) {
   EXPECT_GE(p.took, Milliseconds(3000)) << "the open was not delayed" << TraceText(hook);
   // The open after the load was the delayed one, and ran apart.
   const auto& trace = hook.Trace();
-  const auto slow = std::find_if(trace.begin() + 1, trace.end(), [](const HookedCall& c) { return c.function == "CreateFileA"; });
+  auto isOpen = [](const HookedCall& c) { return c.function == "CreateFileA"; };
+  const auto atLoad = std::find_if(trace.begin(), trace.end(), isOpen);
+  ASSERT_NE(atLoad, trace.end());
+  const auto slow = std::find_if(atLoad + 1, trace.end(), isOpen);
   ASSERT_NE(slow, trace.end());
   EXPECT_GE(slow->milliseconds, 3000u) << Describe(*slow);
   EXPECT_NE(slow->thread, hook.CommandThread()) << Describe(*slow);
@@ -260,6 +187,7 @@ TEST(Reconnect, OpenOutlivingTheUnloadLeavesNoPort) {
   Unplug();
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
+  ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << "no open at load" << TraceText(hook);
   hook.Rule("CreateFileA", "1", "hold");
   PtyLine line;
   SharedPrefix().PointPort(Com, line.Device());
@@ -300,19 +228,22 @@ TEST(Reconnect, OpenOutlivingTheUnloadLeavesNoPort) {
 }
 
 // A host with one thread on a healthy line sees the calls on the port of
-// the drivers as they always were: the open and its set-up, then per
-// reading a status query before each one-byte read and after it, and
-// the close at unload.
+// the drivers as they always were: the open and its set-up, on the thread
+// that opens at load, then per reading a status query before each one-byte
+// read and after it, on the host's thread, and the close at unload.
 TEST(Reconnect, HealthyLineMakesTheSamePortCalls) {
   auto host = StartHost();
   PtyLine line;
   SharedPrefix().PointPort(Com, line.Device());
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
+  ASSERT_TRUE(WaitFor([&] { return hook.Calls("SetCommTimeouts") == 1; })) << TraceText(hook);
   const uint64_t port = Opened(hook);
   ASSERT_NE(port, 0u) << TraceText(hook);
 
-  std::vector<std::string> expected = {"CreateFileA", "SetupComm", "GetCommState", "SetCommState", "SetCommTimeouts"};
+  const std::vector<std::string> opening = {"CreateFileA", "SetupComm", "GetCommState", "SetCommState",
+                                            "SetCommTimeouts"};
+  std::vector<std::string> expected;
   auto reading = [&](size_t queued) {
     expected.push_back("ClearCommError");
     for (size_t i = 0; i < queued; ++i) {
@@ -330,15 +261,160 @@ TEST(Reconnect, HealthyLineMakesTheSamePortCalls) {
   m.Free();
   expected.push_back("CloseHandle");
 
-  std::vector<std::string> seen;
+  // From the open on: the value of the port's handle may have been another
+  // handle's before (the open's thread, whose handle is closed at its start).
+  std::vector<std::string> seenOpening, seen;
+  uint32_t opener = 0;
   for (const HookedCall& c : hook.Trace()) {
-    if (c.function != "CreateFileA" && c.handle != port) continue;
-    EXPECT_EQ(c.thread, hook.CommandThread()) << Describe(c);
+    if (c.function != "CreateFileA" && (c.handle != port || seenOpening.empty())) continue;
     EXPECT_EQ(c.error, 0u) << Describe(c);
+    if (seenOpening.size() < opening.size()) {
+      if (opener == 0) opener = c.thread;
+      EXPECT_EQ(c.thread, opener) << "the open's set-up on another thread: " << Describe(c);
+      seenOpening.insert(seenOpening.end(), c.repeat, c.function);
+      continue;
+    }
+    EXPECT_EQ(c.thread, hook.CommandThread()) << Describe(c);
     seen.insert(seen.end(), c.repeat, c.function);
   }
+  EXPECT_EQ(seenOpening, opening) << TraceText(hook);
+  EXPECT_NE(opener, hook.CommandThread()) << "the open at load ran on the host's thread";
   EXPECT_EQ(seen, expected) << TraceText(hook);
 }
+
+// Reads that fail while the status query still answers with what is queued,
+// for 10 s, as on an adapter pulled whose driver keeps a stale count: a
+// device not connected is given up at once, any other failure once reads
+// have failed for about 2 s; either way no call lasts its read time-out
+// after that, the port is tried about once a second, and new values come
+// once the adapter is back. Reads cut by line errors never give the port up.
+struct FailingReads {
+  const char* name;
+  int error;
+  bool portGone;
+  int slowCallsAtMost;  // calls of 0.5 s or more while reads fail
+};
+void PrintTo(const FailingReads& f, std::ostream* out) { *out << f.name; }
+
+const FailingReads FailingReadCases[] = {
+    {"device_not_connected", 1167, true, 0},
+    {"gen_failure", 31, true, 3},
+    {"operation_aborted", 995, false, -1},
+};
+
+class ReadsKeepFailing : public testing::TestWithParam<FailingReads> {};
+
+TEST_P(ReadsKeepFailing, ForTenSeconds) {
+  const FailingReads& f = GetParam();
+  auto host = StartHost();
+  auto first = std::make_unique<PtyLine>();
+  SharedPrefix().PointPort(Com, first->Device());
+  ImportHook hook(*host, File);
+  DriverModule m(*host, File);
+  ASSERT_TRUE(WaitFor([&] { return Opened(hook) != 0; })) << TraceText(hook);
+  const uint64_t handle = Opened(hook);
+  first->Send(Frame);
+  ASSERT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6));
+
+  // Bytes queued that no read can take: the status query keeps counting them.
+  if (f.portGone) Unplug();
+  hook.Rule("ReadFile", "1-", "fail=" + std::to_string(f.error));
+  first->Send(OtherFrame);
+  const int opensBefore = hook.Calls("CreateFileA");
+  const auto failedAt = Clock::now();
+  int calls = 0, slow = 0;
+  Milliseconds longest{0};
+  while (Clock::now() - failedAt < seconds(10)) {
+    const auto start = Clock::now();
+    EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6)) << "the readings did not stand";
+    const auto took = duration_cast<Milliseconds>(Clock::now() - start);
+    longest = std::max(longest, took);
+    slow += took >= Milliseconds(500);
+    ++calls;
+    std::this_thread::sleep_for(Milliseconds(50));
+  }
+  const int attempts = hook.Calls("CreateFileA") - opensBefore;
+  RecordProperty("calls", std::to_string(calls) + " calls, " + std::to_string(slow) + " of 0.5 s or more, " +
+                              std::to_string(attempts) + " open attempts");
+  EXPECT_LT(longest, CallBound);
+  if (!f.portGone) {
+    EXPECT_EQ(attempts, 0) << "a port whose reads are cut by line errors was opened again" << TraceText(hook);
+    EXPECT_FALSE(ClosedAfterItsOpen(hook, handle)) << "the port was closed" << TraceText(hook);
+    EXPECT_GT(HeldBy(first->Device()), 0) << "the port is no longer open";
+    // What the cut reads gave (time-out characters) and the frame queued
+    // meanwhile decode by the rules; the frames after decode as sent.
+    hook.Clear();
+    EXPECT_TRUE(WaitFor([&] {
+      first->Send(ThirdFrame);
+      return m.Call("ead", {Int(0)}) == DoubleAnswer(72.0);
+    }, BackBound)) << "the kept port is not read again" << TraceText(hook);
+    return;
+  }
+  EXPECT_LE(slow, f.slowCallsAtMost) << "calls waited out their reads after the port was gone";
+  EXPECT_GE(attempts, 3) << "open attempts in 10 s out" << TraceText(hook);
+  EXPECT_LE(attempts, 12) << "open attempts in 10 s out";
+  // The trace cannot hold two seconds of failing reads: the device tells.
+  EXPECT_TRUE(WaitFor([&] { return HeldBy(first->Device()) == 0; })) << "the lost port is still held";
+
+  // The adapter back: reads succeed again, on a new port.
+  hook.Clear();
+  PtyLine second;
+  second.Send(Twice(ThirdFrame));
+  SharedPrefix().PointPort(Com, second.Device());
+  const Polled p = PollUntilChanged(m, DoubleAnswer(45.6), BackBound);
+  RecordProperty("back_ms", std::to_string(p.took.count()));
+  EXPECT_EQ(p.answer, DoubleAnswer(72.0)) << "after " << p.took.count() << " ms of polling" << TraceText(hook);
+  EXPECT_LT(p.longest, CallBound);
+  m.Free();
+  EXPECT_TRUE(WaitFor([&] { return HeldBy(second.Device()) == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailing, testing::ValuesIn(FailingReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A host thread ended by TerminateThread while it starts an open attempt,
+// held where the attempt takes its reference on the library or where it
+// creates its thread: the attempt is started again by the next call, the
+// readings come once the port is back, and FreeLibrary still unloads the
+// library and lets the port go (a reference taken and never released would
+// keep both; one released twice would unload the library under the host).
+class EndedInTheStartOfAnAttempt : public testing::TestWithParam<const char*> {};
+
+TEST_P(EndedInTheStartOfAnAttempt, LeavesNoAttemptMarkedAndNoReference) {
+  const std::string heldAt = GetParam();
+  auto host = StartHost();
+  Unplug();
+  ImportHook hook(*host, File);
+  DriverModule m(*host, File);
+  ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << TraceText(hook);
+  hook.Rule(heldAt, "1", "hold");
+  char module[24];
+  std::snprintf(module, sizeof module, "%llX", static_cast<unsigned long long>(m.Handle()));
+  host->Ok(std::string("callers ") + module + " 1 ead.0");
+  ASSERT_TRUE(WaitFor([&] { return hook.Holding() == 1; })) << "no caller was held at " << heldAt << TraceText(hook);
+  host->Ok("stop-terminate 0");
+
+  PtyLine line;
+  line.Send(Twice(Frame));
+  SharedPrefix().PointPort(Com, line.Device());
+  const Polled p = PollUntilChanged(m, DoubleAnswer(0.0), BackBound);
+  EXPECT_EQ(p.answer, DoubleAnswer(45.6)) << "no open after the caller ended in " << heldAt << TraceText(hook);
+  EXPECT_LT(p.longest, CallBound);
+  // Still loaded: the library reads on.
+  EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(-123.0));
+  line.Send(OtherFrame);
+  EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(20.0));
+  m.Free();
+  EXPECT_TRUE(WaitFor([&] { return HeldBy(line.Device()) == 0; }))
+      << line.Device() << " still held after FreeLibrary: the library was not unloaded" << TraceText(hook);
+  // The process lives on, and a new load reads the port.
+  DriverModule again(*host, File);
+  line.Send(Frame);
+  EXPECT_TRUE(WaitFor([&] { return again.Call("ead", {Int(0)}) == DoubleAnswer(45.6); }));
+  again.Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndedInTheStartOfAnAttempt, testing::Values("GetModuleHandleExW", "CreateThread"));
 
 }  // namespace
 }  // namespace wine_tests

@@ -53,7 +53,7 @@ void ExpectOpensItsPort(HostProcess& host, const std::string& file, const Delive
                         PtyLine& other) {
   SCOPED_TRACE(file + " as " + d.name + " on COM" + std::to_string(d.com));
   DriverModule m(host, file);
-  EXPECT_GT(line.OpenElsewhere(), 0) << "COM" << d.com << " was not opened";
+  EXPECT_TRUE(line.WaitConfigured(30000)) << "COM" << d.com << " was not opened";
   EXPECT_EQ(other.OpenElsewhere(), 0) << "another port was opened";
   EXPECT_EQ(m.Call("titre"), TextAnswer(d.titre));
   EXPECT_EQ(m.Call("detail"), TextAnswer(d.detail));

@@ -23,6 +23,7 @@ void ImportHook::Rule(const std::string& function, const std::string& calls, con
 }
 
 void ImportHook::Release() { host_.Ok("hook-release"); }
+void ImportHook::Clear() { host_.Ok("hook-clear"); }
 
 bool ImportHook::Hooked() { return host_.Ok("hook-counts").Field("hooked") == "1"; }
 int ImportHook::Holding() { return host_.Ok("hook-counts").Decimal("held"); }

@@ -32,6 +32,8 @@ class ImportHook {
   void Rule(const std::string& function, const std::string& calls, const std::string& action);
   // Lets held calls go on.
   void Release();
+  // Ends every rule: later calls pass as they come.
+  void Clear();
 
   bool Hooked();
   int Holding();

@@ -158,4 +158,14 @@ termios PtyLine::Settings() const {
   return settings;
 }
 
+bool PtyLine::WaitConfigured(int timeoutMs) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const termios t = Settings();
+    if (cfgetispeed(&t) == B9600 && OpenElsewhere() > 0) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace wine_tests

@@ -57,6 +57,10 @@ class PtyLine {
   int OpenElsewhere() const;
   // The slave's current settings.
   termios Settings() const;
+  // Waits up to timeoutMs until a driver has opened the line and set it to
+  // 9600 bits/s (it starts at 1200): a driver opens its port on a thread of
+  // its own, the open at load too. False when that does not come.
+  bool WaitConfigured(int timeoutMs) const;
   // Closes the instrument's end, as when a cable is pulled: the slave sees
   // a hang-up.
   void Hangup();

@@ -19,5 +19,7 @@ int OpenDescriptors(pid_t pid);
 int DescriptorsTo(pid_t pid, const std::string& path);
 // VmRSS of a process in KiB; -1 when it cannot be read.
 long ResidentKiB(pid_t pid);
+// Threads of a process; -1 when they cannot be read.
+int Threads(pid_t pid);
 
 }  // namespace wine_tests

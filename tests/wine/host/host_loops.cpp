@@ -283,6 +283,17 @@ void OpenOwnPort(char** args, size_t count) {
   Answer("ok");
 }
 
+// The open's thread keeps a library until it has ended: a load after a
+// free must be a new one, and counts are taken once the library is gone.
+bool WaitUnloaded(const char* name) {
+  const DWORD start = GetTickCount();
+  while (GetModuleHandleA(name) != nullptr) {
+    if (GetTickCount() - start > 10000) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
 void Cycles(char** args, size_t count) {
   uint32_t cycles;
   unsigned char frame[MaxFrame];
@@ -306,9 +317,17 @@ void Cycles(char** args, size_t count) {
       uint32_t number = i % 10000;
       for (size_t d = CycleDigits; d-- > 0; number /= 10) frame[CycleDigitsAt + d] = static_cast<unsigned char>('0' + number % 10);
       const double expected = static_cast<double>(i % 10000);  // exact; raises no flag
-      if (SendAround(frame, length) && DoubleBits(ead(0)) == DoubleBits(expected) && Queued() == 0) ++read;
+      // The first call waits for the open at load up to a second; one that
+      // outlasts it (a loaded machine) is read by a later call.
+      bool decoded = false;
+      if (SendAround(frame, length)) {
+        const DWORD start = GetTickCount();
+        while (!(decoded = DoubleBits(ead(0)) == DoubleBits(expected)) && GetTickCount() - start < 10000) Sleep(1);
+      }
+      if (decoded && Queued() == 0) ++read;
     }
     if (!FreeLibrary(module)) return Answer("error cycle %u: free failed code=%lu", i, GetLastError());
+    if (!WaitUnloaded(args[1])) return Answer("error cycle %u: still loaded 10 s after its free", i);
   }
   Answer("ok cycles=%u read=%u handles=%ld,%ld private=%lu,%lu", cycles, read, handlesBefore, OwnHandles(),
          privateBefore, PrivateKiB());
@@ -400,6 +419,7 @@ void ThreadCycles(char** args, size_t count) {
     }
     if (waves > 1) growth = std::max(growth, static_cast<int64_t>(lastWave) - static_cast<int64_t>(firstWave));
     if (!freeFirst && !FreeLibrary(module)) return Answer("error cycle %u: free failed code=%lu", i, GetLastError());
+    if (!WaitUnloaded(args[1])) return Answer("error cycle %u: still loaded 10 s after its free", i);
   }
   const uint64_t heapAfter = HeapBytesInUse();
   Answer("ok cycles=%u shared=%u growth=%lld handles=%ld,%ld heap=%llu,%llu private=%lu,%lu", cycles, shared,

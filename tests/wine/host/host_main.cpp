@@ -20,6 +20,8 @@
 //   store HEX                     -> ok address=A           bytes kept for the host's life
 //   version FILE                  -> see host_version.h
 //   short-name FILE               -> ok name=HEX           GetShortPathNameW's name for FILE
+//   loader-lock                   -> ok     the loader's lock taken by the command thread, as
+//   loader-unlock                 -> ok     another library's DllMain holds it; and let go
 //   quit
 // Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp;
 // counting serial-port calls: port_calls.cpp; calls from several threads
@@ -302,6 +304,29 @@ void ShortName(char** args, size_t count) {
   Answer("%s", out.chars);
 }
 
+// The loader's lock, as ntdll exports it: held by the command thread
+// between loader-lock and loader-unlock.
+typedef LONG(NTAPI* LockLoader)(ULONG, ULONG*, ULONG_PTR*);
+typedef LONG(NTAPI* UnlockLoader)(ULONG, ULONG_PTR);
+ULONG_PTR LoaderCookie = 0;
+
+void LoaderLock(bool take) {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (take) {
+    auto lock = reinterpret_cast<LockLoader>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")));
+    if (lock == nullptr || LoaderCookie != 0 || lock(0, nullptr, &LoaderCookie) != 0) {
+      return Answer("error loader-lock: not taken");
+    }
+  } else {
+    auto unlock = reinterpret_cast<UnlockLoader>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+    if (unlock == nullptr || LoaderCookie == 0 || unlock(0, LoaderCookie) != 0) {
+      return Answer("error loader-unlock: not held");
+    }
+    LoaderCookie = 0;
+  }
+  Answer("ok");
+}
+
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* info) {
   std::printf("fault code=%08lX address=%s\n", info->ExceptionRecord->ExceptionCode,
               AddressText(info->ExceptionRecord->ExceptionAddress));
@@ -337,6 +362,8 @@ int main() {
     else if (std::strcmp(command, "store") == 0) Store(args, count);
     else if (std::strcmp(command, "version") == 0) Version(args, count);
     else if (std::strcmp(command, "short-name") == 0) ShortName(args, count);
+    else if (std::strcmp(command, "loader-lock") == 0) LoaderLock(true);
+    else if (std::strcmp(command, "loader-unlock") == 0) LoaderLock(false);
     else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunPortCallsCommand(args, count) &&
              !RunThreadsCommand(args, count) && !RunImportHookCommand(args, count) &&
              !RunStoppedThreadsCommand(args, count) && !RunSoakCommand(args, count) &&

@@ -1,7 +1,8 @@
 // Commands of the test host that put a pass-through hook between a DLL and
-// the kernel32 functions it uses on its port, so that a test can make
-// happen what a pty cannot: a status query failing as on a pulled adapter,
-// an open that takes seconds or does not return.
+// the kernel32 functions it uses on its port and to start its open
+// attempts, so that a test can make happen what a pty cannot: a status
+// query or reads failing as on a pulled adapter, an open that takes seconds
+// or does not return, a caller held at the start of an attempt.
 //
 //   hook-load NAME                  -> ok
 //       the next module loaded whose file name is NAME (any case) has its
@@ -17,6 +18,8 @@
 //         hold        the call is made once hook-release comes
 //   hook-release                    -> ok
 //       lets every held call go on, and those held later.
+//   hook-clear                      -> ok
+//       ends every rule: later calls pass as they come.
 //   hook-counts                     -> ok hooked=0|1 held=N thread=T FUNCTION=N ...
 //       whether the module was hooked, the calls being held now, the host's
 //       command thread, and the calls per function (decimal).
@@ -58,6 +61,8 @@ enum Function {
   ClearCommErrorFunction,
   ReadFileFunction,
   CloseHandleFunction,
+  GetModuleHandleExWFunction,
+  CreateThreadFunction,
   FunctionCount
 };
 
@@ -191,6 +196,26 @@ BOOL WINAPI HookReadFile(HANDLE h, LPVOID buffer, DWORD size, LPDWORD read, LPOV
   return HookOnHandle<ReadFileFunction>(h, buffer, size, read, overlapped);
 }
 
+// The start of the DLL's open attempts: the reference on the library its
+// thread keeps, and the thread. The trace's handle is the module's, or
+// the thread's start address; the result the BOOL, or the thread handle.
+BOOL WINAPI HookGetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module) {
+  const Passage p = Arrive(GetModuleHandleExWFunction);
+  typedef BOOL(WINAPI * Call)(DWORD, LPCWSTR, HMODULE*);
+  const BOOL ok = p.fail ? FALSE : System<Call>(GetModuleHandleExWFunction)(flags, name, module);
+  Leave(p, ok && module != nullptr ? Value(*module) : 0, static_cast<uintptr_t>(ok), !ok);
+  return ok;
+}
+
+HANDLE WINAPI HookCreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                               LPVOID parameter, DWORD flags, LPDWORD id) {
+  const Passage p = Arrive(CreateThreadFunction);
+  typedef HANDLE(WINAPI * Call)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD);
+  const HANDLE h = p.fail ? nullptr : System<Call>(CreateThreadFunction)(security, stack, start, parameter, flags, id);
+  Leave(p, reinterpret_cast<uintptr_t>(start), Value(h), h == nullptr);
+  return h;
+}
+
 template <Function f, typename... Rest>
 void* OnHandle() {
   return reinterpret_cast<void*>(&HookOnHandle<f, Rest...>);
@@ -206,6 +231,8 @@ Hooked Functions[FunctionCount] = {
     {"ClearCommError", OnHandle<ClearCommErrorFunction, LPDWORD, LPCOMSTAT>()},
     {"ReadFile", reinterpret_cast<void*>(&HookReadFile)},
     {"CloseHandle", OnHandle<CloseHandleFunction>()},
+    {"GetModuleHandleExW", reinterpret_cast<void*>(&HookGetModuleHandleExW)},
+    {"CreateThread", reinterpret_cast<void*>(&HookCreateThread)},
 };
 
 // The loader's notice of a module just mapped, its imports bound and its
@@ -378,6 +405,9 @@ bool RunImportHookCommand(char** args, size_t count) {
     AddRule(args, count);
   } else if (std::strcmp(args[0], "hook-release") == 0) {
     if (Released != nullptr) SetEvent(Released);
+    Answer("ok");
+  } else if (std::strcmp(args[0], "hook-clear") == 0) {
+    for (Rule& r : Rules) r.active.store(false);
     Answer("ok");
   } else if (std::strcmp(args[0], "hook-counts") == 0) {
     Counts();
