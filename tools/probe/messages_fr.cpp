@@ -85,8 +85,10 @@ const char* FrenchText(MessageId id) {
     case MessageId::UsageWatchOnly: return "{1} ne s'emploie qu'avec watch (tapez probe help pour l'aide)";
     case MessageId::UsageLineOnly: return "{1} ne s'emploie qu'avec line (tapez probe help pour l'aide)";
     case MessageId::UsageFindAndLineOnly: return "{1} ne s'emploie qu'avec find et line (tapez probe help pour l'aide)";
-    case MessageId::UsageWatchAndLineOnly: return "{1} ne s'emploie qu'avec watch et line (tapez probe help pour l'aide)";
-    case MessageId::UsageInfoAndWatchOnly: return "{1} ne s'emploie qu'avec info et watch (tapez probe help pour l'aide)";
+    case MessageId::UsageWatchAndLineOnly:
+      return "{1} ne s'emploie qu'avec watch et line (tapez probe help pour l'aide)";
+    case MessageId::UsageInfoAndWatchOnly:
+      return "{1} ne s'emploie qu'avec info et watch (tapez probe help pour l'aide)";
     case MessageId::UsageCsvOnly: return "{1} ne s'emploie qu'avec watch --csv (tapez probe help pour l'aide)";
     case MessageId::UsageExpectedSeconds: return "{1} : il faut un nombre de secondes, et non « {2} »";
     case MessageId::UsageExpectedCount: return "--count : il faut un nombre entier supérieur à 0, et non « {1} »";
@@ -110,8 +112,8 @@ const char* FrenchText(MessageId id) {
     case MessageId::FindListeningEverywhere:
       return "Écoute de tous les ports série de cet ordinateur pendant {1} s (en réception seulement)...";
     case MessageId::FindNoPorts:
-      return "Aucun port série sur cet ordinateur. Branchez le câble ou l'adaptateur USB-série de l'appareil ; si "
-             "l'adaptateur est déjà branché, c'est peut-être le pilote de l'adaptateur lui-même qui n'est pas "
+      return "Aucun port série sur cet ordinateur. Branchez le câble ou l'adaptateur USB-série de l'appareil ; "
+             "si l'adaptateur est déjà branché, c'est peut-être le pilote de l'adaptateur lui-même qui n'est pas "
              "installé (le Gestionnaire de périphériques affiche alors l'adaptateur sous « Autres périphériques », "
              "avec un triangle jaune).";
     case MessageId::FindThermometer: return "un thermomètre TM906";
@@ -134,7 +136,8 @@ const char* FrenchText(MessageId id) {
     case MessageId::FindUnfit:
       return "{1} : des données arrivent, mais elles ne correspondent à aucun des deux appareils (vitesse "
              "de transmission incorrecte, autre appareil ou câble défectueux)";
-    case MessageId::FindInUse: return "{1} : occupé par un autre logiciel (fermez le logiciel d'acquisition et recommencez)";
+    case MessageId::FindInUse:
+      return "{1} : occupé par un autre logiciel (fermez le logiciel d'acquisition et recommencez)";
     case MessageId::FindAccessDenied: return "{1} : accès refusé";
     case MessageId::FindNoSuchPort: return "{1} : ce port n'existe pas";
     case MessageId::FindNotSerial: return "{1} : ce n'est pas un port série";
@@ -229,11 +232,11 @@ const char* FrenchText(MessageId id) {
     case MessageId::OutputOtherColumns:
       return "les colonnes de {1} ne correspondent pas à celles de ces pilotes (colonne {2} : « {3} » dans le "
              "fichier, « {4} » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou "
-             "ajoutez --replace pour remplacer ce fichier";
+             "ajoutez --replace pour remplacer ce fichier.";
     case MessageId::OutputOtherTimes:
       return "l'heure est écrite sous une autre forme dans {1} (« {2} » dans le fichier, « {3} » ici) : aucun "
              "relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou ajoutez --replace pour remplacer ce "
-             "fichier";
+             "fichier.";
     case MessageId::WatchReadingsStill:
       return "{1} : aucune de ses mesures n'a changé depuis {2} s. Vérifiez que l'appareil est toujours allumé "
              "et que son câble est bien branché. (Dans un bain très stable, la température peut toutefois rester "

@@ -117,11 +117,11 @@ TEST(ProbeWatch, AppendsOnlyUnderTheSameHeaderAndReplacesWhenAsked) {
       {{"LC_ALL=fr_FR.UTF-8"}, Watch(LUXCOM2_SO, csv, {"--append"}),
        "probe : les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 2 : « T1  » dans le "
        "fichier, « ch0 » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou ajoutez "
-       "--replace pour remplacer ce fichier\n"},
+       "--replace pour remplacer ce fichier.\n"},
       {{"LC_ALL=fr_FR.UTF-8"}, Watch(THERMCOM2_SO, csv, {"--append", "--utc"}),
        "probe : les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 1 : « heure » dans "
        "le fichier, « heure (UTC) » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou "
-       "ajoutez --replace pour remplacer ce fichier\n"},
+       "ajoutez --replace pour remplacer ce fichier.\n"},
       // English, C numbers: commas between the columns, points in the times.
       {{}, Watch(THERMCOM2_SO, csv, {"--append"}),
        "probe: " + csv + " has other columns than these drivers (column 1 is \"heure;T1 ;T2 ;T1*10 ;T2*10 \" there, "
