@@ -177,12 +177,15 @@ TEST_F(Kit, ChecksumsCoverEveryOtherFileAndMatch) {
 // UTF-8 behind its byte-order mark (which Notepad shows right on every
 // Windows), the accents of the French text included; each with the words a
 // teacher searches for in the troubles met first, as Windows shows them in
-// that language, and none of the French that read as a translation.
+// that language, and none of the French that read as a translation. The
+// French is set as French is printed: a no-break space (U+00A0) before
+// ; : ? ! and inside « », so that no line starts with one of them.
 TEST_F(Kit, TextsAreUtf8WithWindowsLineEndsAndTheVersion) {
   struct KitText {
     const char* name;
     std::vector<std::string> mustHold;     // UTF-8
     std::vector<std::string> mustNotHold;  // UTF-8
+    bool frenchSpacing;
   };
   const KitText texts[] = {
       {"README.txt",
@@ -190,18 +193,25 @@ TEST_F(Kit, TextsAreUtf8WithWindowsLineEndsAndTheVersion) {
         "Windows protected your PC", "\"More info\", then \"Run anyway\"", "\"Unblock\"", "SHA256SUMS",
         "Error 193", "is not a valid Win32 application", "(32 bit)", "Program Files (x86)",
         "Readings at 0", "before or after starting the host", "within about two seconds", "keep their last value",
-        "same USB socket", "probe find shows"},
-       {}},
+        "same USB socket", "probe find shows", "\"Extract All...\"", "Smart App Control",
+        "The host cannot load the driver", "\"frozen\" school PC"},
+       {},
+       false},
       {"LISEZMOI.txt",
        {"COM9 et au-del\xC3\xA0", "Aucun port COM", "triangle jaune", "tapez cmd", "administrateur",
         "Thermom\xC3\xA8tre TM906 en Com12:", "Windows a prot\xC3\xA9g\xC3\xA9 votre ordinateur",
         "Informations compl\xC3\xA9mentaires", "Ex\xC3\xA9" "cuter quand m\xC3\xAAme", "D\xC3\xA9" "bloquer",
         "erreur 193", "n'est pas une application Win32 valide", "(32 bits)", "Program Files (x86)",
-        "Mesures \xC3\xA0 0", "avant ou apr\xC3\xA8s avoir lanc\xC3\xA9 le logiciel h\xC3\xB4te",
+        "Mesures \xC3\xA0 0", "avant ou apr\xC3\xA8s avoir lanc\xC3\xA9 le logiciel d'acquisition",
         "en deux secondes environ", "gardent leur derni\xC3\xA8re valeur", "m\xC3\xAAme prise USB",
-        "donne le nouveau num\xC3\xA9ro"},
-       {"D'ailleurs", "sonde", "ne conviennent", "taille de mot", "pilote propre", "m\xC3\xAAmes octets",
-        "rien n'est venu", "a l\xC3\xA2" "ch\xC3\xA9", "instrument", "sert pour", "Ctrl-C"}},
+        "donne le nouveau num\xC3\xA9ro", "dossier compress\xC3\xA9 (zip)", "Extraire tout",
+        "Contr\xC3\xB4le intelligent des applications", "\xC2\xAB\xC2\xA0Programmes (x86)\xC2\xA0\xC2\xBB",
+        "thermom\xC3\xA8tre \xC3\xA0 deux sondes", "barre d'adresses", "9\xC2\xA0" "600 bit/s",
+        "ordinateur \xC2\xAB\xC2\xA0gel\xC3\xA9\xC2\xA0\xC2\xBB"},
+       {"D'ailleurs", "logiciel h\xC3\xB4te", "mauvaise vitesse", "thermom\xC3\xA8tre double", "avec son heure",
+        "ne conviennent", "taille de mot", "pilote propre", "m\xC3\xAAmes octets",
+        "rien n'est venu", "a l\xC3\xA2" "ch\xC3\xA9", "instrument", "sert pour", "Ctrl-C"},
+       true},
   };
   for (const KitText& t : texts) {
     const std::string text = ReadFile(KitDir() + "/" + t.name);
@@ -230,6 +240,21 @@ TEST_F(Kit, TextsAreUtf8WithWindowsLineEndsAndTheVersion) {
     }
     for (const std::string& part : t.mustNotHold) {
       EXPECT_EQ(text.find(part), std::string::npos) << t.name << " still says '" << part << "'";
+    }
+    if (!t.frenchSpacing) continue;
+    const std::string noBreak = "\xC2\xA0", open = "\xC2\xAB", close = "\xC2\xBB";
+    for (size_t at = 0; at < text.size(); ++at) {
+      const bool mark = std::string(";:?!").find(text[at]) != std::string::npos || text.compare(at, 2, close) == 0;
+      // A mark after a plain space, or at the start of a line (a break
+      // where the no-break space should have held); C:\ and "Com4:" keep
+      // their colon close.
+      if (mark && at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\n')) {
+        ADD_FAILURE() << t.name << ": a plain space or a line end before '" << text.substr(at, 2) << "' in '"
+                      << text.substr(at < 40 ? 0 : at - 40, 60) << "'";
+      }
+      if (text.compare(at, 2, open) == 0 && text.compare(at + 2, 2, noBreak) != 0) {
+        ADD_FAILURE() << t.name << ": no no-break space after the opening quote in '" << text.substr(at, 40) << "'";
+      }
     }
   }
 }
@@ -299,6 +324,45 @@ TEST_P(KitFolders, EveryFileCarriesTheProjectVersion) {
           << file << ": FileDescription '" << given << "'";
     } else {
       EXPECT_EQ(r.Bytes("description"), description) << file << ": FileDescription";
+    }
+  }
+}
+
+// Properties, Details shows the string table of Windows' language: a French
+// one for French Windows, an English one otherwise, each whole. A driver's
+// description is its own title, French in both; the probe's is said in each
+// language.
+TEST_P(KitFolders, PropertiesSpeakTheLanguageOfWindows) {
+  auto host = StartHostIn(GetParam(), Folder());
+  const std::string bits = GetParam().win64 ? " (64 bits)" : " (32 bits)";
+  struct Table {
+    const char* name;
+    const char* product;
+    std::string probe;  // the probe's description
+  };
+  const Table tables[] = {
+      {"040C04B0", "Pilotes d'appareils \xC3\xA0 liaison s\xC3\xA9rie",
+       "Outil de diagnostic des ports s\xC3\xA9rie, des appareils et de leurs pilotes" + bits},
+      {"040904B0", "Serial instrument drivers",
+       "Serial instrument probe: checks a port, its instrument and a driver" + bits},
+  };
+  std::vector<std::pair<std::string, std::string>> files;  // file, description in UTF-8 (empty: the probe's)
+  for (const auto& d : KitDrivers()) files.push_back({d.file, Utf8(d.titre) + bits});
+  files.push_back({"probe.exe", ""});
+  for (const auto& [file, description] : files) {
+    for (const Table& t : tables) {
+      SCOPED_TRACE(file + ", table " + t.name);
+      const Reply r = host->Command("version " + file + " " + t.name);
+      ASSERT_TRUE(r.ok) << r.line;
+      // French first: a program that reads only the first table gets the
+      // drivers' own language.
+      EXPECT_EQ(r.Field("translations"), "040C04B0,040904B0");
+      EXPECT_EQ(r.Bytes("productname"), t.product);
+      EXPECT_EQ(r.Bytes("description"), description.empty() ? t.probe : description);
+      EXPECT_EQ(r.Bytes("fileversion"), PROJECT_VERSION_TEXT);
+      EXPECT_EQ(r.Bytes("productversion"), PROJECT_VERSION_TEXT);
+      EXPECT_EQ(r.Bytes("originalfilename"), file);
+      EXPECT_EQ(r.Bytes("internalname"), fs::path(file).stem().string());
     }
   }
 }

@@ -56,7 +56,7 @@ int WatchLine(const LineOptions& options) {
   if (!OpenLinePort(options.port, &port, &error)) {
     const std::string meant = PortNameMeant(options.port);
     if (!meant.empty()) error += Text(MessageId::PortDidYouMean, {meant});
-    WriteStandardError("probe: " + error + "\n");
+    WriteStandardError(ProbeLine(error));
     return 1;
   }
   Recording recording;
@@ -65,10 +65,8 @@ int WatchLine(const LineOptions& options) {
     if (recording.file == nullptr || !IsDiskFile(recording.file)) {
       if (recording.file != nullptr) std::fclose(recording.file);
       CloseLinePort(&port);
-      WriteStandardError("probe: " +
-                         Text(recording.file != nullptr ? MessageId::NotADiskFile : MessageId::CannotWrite,
-                              {options.record}) +
-                         "\n");
+      WriteStandardError(ProbeLine(
+          Text(recording.file != nullptr ? MessageId::NotADiskFile : MessageId::CannotWrite, {options.record})));
       return 2;
     }
     recording.Write(RecordingStart(std::string("probe ") + PROJECT_VERSION_TEXT + ", line " + options.port +
@@ -90,7 +88,7 @@ int WatchLine(const LineOptions& options) {
     }
     std::string bytes;
     if (!ReadLinePortPaced(&port, &bytes, &error)) {
-      WriteStandardError("probe: " + error + "\n");
+      WriteStandardError(ProbeLine(error));
       status = 1;
       break;
     }

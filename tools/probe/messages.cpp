@@ -65,6 +65,10 @@ std::string Text(MessageId id, std::initializer_list<std::string> args) {
   return text;
 }
 
+std::string ProbeLine(const std::string& text) {
+  return (Current == Language::French ? "probe : " : "probe: ") + text + "\n";
+}
+
 std::string LocalDecimal(const std::string& number) {
   std::string text = number;
   if (Current == Language::French) {

@@ -112,7 +112,8 @@ enum class MessageId {
   OutputExists,               // {1} the file
   OutputOtherColumns,         // {1} the file, {2} the column's number, {3} its name there, {4} here
   OutputOtherTimes,           // {1} the file, {2} a time there, {3} a time here
-  WatchReadingsStill,         // {1} the driver file, {2} seconds
+  WatchReadingsStill,         // {1} the driver file, {2} seconds: a thermometer's
+  WatchLightStill,            // {1} the driver file, {2} seconds: a light meter's
   WatchReadingsMoving,        // {1} the driver file
   // Names near a driver's or a port's
   NameMissOpensBuiltPort,     // {1} the file, {2} the port it opens, {3} the port meant, {4} the name that opens it
@@ -139,6 +140,10 @@ bool ParseLanguage(const std::string& name, Language* language);
 
 // The text of id in the current language, UTF-8, placeholders filled.
 std::string Text(MessageId id, std::initializer_list<std::string> args = {});
+
+// A line of the probe on standard error: "probe: text" ("probe : text" in
+// French), with its line end.
+std::string ProbeLine(const std::string& text);
 
 // A number written with a point ("12.5") as the current language writes it
 // on screen ("12,5" in French).

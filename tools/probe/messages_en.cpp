@@ -200,6 +200,9 @@ const char* EnglishText(MessageId id) {
     case MessageId::WatchReadingsStill:
       return "{1}: none of its readings has changed for {2} s. Is the instrument still on, and its cable "
              "plugged in? (A steady bath can hold a value that long.)";
+    case MessageId::WatchLightStill:
+      return "{1}: its reading has not changed for {2} s. Is the instrument still on, and its cable plugged in? "
+             "(A steady light can hold a value that long.)";
     case MessageId::WatchReadingsMoving: return "{1}: its readings are changing again.";
     // Names near a driver's or a port's
     case MessageId::NameMissOpensBuiltPort:

@@ -6,34 +6,35 @@ const char* FrenchText(MessageId id) {
   switch (id) {
     // Command line
     case MessageId::HelpForTeachers:
-      return "probe : l'outil de diagnostic des pilotes. Il indique sur quel port série\n"
-             "est branché un appareil, quel fichier pilote lui correspond, et si un\n"
-             "pilote reçoit bien ses mesures.\n"
+      return "Le programme probe est l'outil de diagnostic des pilotes. Il indique sur\n"
+             "quel port série est branché un appareil, quel fichier pilote lui correspond,\n"
+             "et si un pilote reçoit bien ses mesures.\n"
              "\n"
              "  probe find [PORT...] [--seconds N]\n"
              "      Écoute pendant quelques secondes tous les ports série (ou seulement\n"
-             "      ceux nommés) et indique ce qui arrive sur chacun : un thermomètre TM906,\n"
-             "      un luxmètre LX105, rien, ou des données qui ne correspondent à aucun\n"
-             "      des deux ; pour chaque appareil trouvé, donne le fichier pilote à\n"
-             "      copier. probe lancé sans commande fait la même chose.\n"
+             "      ceux nommés) et indique ce qui est branché sur chacun : un thermomètre\n"
+             "      TM906, un luxmètre LX105 ou rien ; il signale aussi les données qui ne\n"
+             "      correspondent à aucun des deux appareils. Pour chaque appareil trouvé,\n"
+             "      il donne le fichier pilote à copier. Lancé sans commande, probe fait la\n"
+             "      même chose.\n"
              "      Exemple :  probe find\n"
              "\n"
              "  probe info PILOTE... [--wait SECONDES]\n"
-             "      Charge un fichier pilote (celui que l'on copie pour le logiciel hôte),\n"
-             "      qui ouvre alors son port, puis affiche son titre, ses entrées et leurs\n"
-             "      valeurs.\n"
+             "      Charge un fichier pilote (celui que l'on copie pour le logiciel\n"
+             "      d'acquisition), qui ouvre alors son port, puis affiche son titre, ses\n"
+             "      entrées et leurs mesures.\n"
              "      Exemple :  probe info {2}\n"
              "\n"
              "  probe watch PILOTE... [--interval SECONDES] [--count N] [--csv]\n"
              "              [--output FICHIER]\n"
-             "      Lit chaque seconde toutes les entrées des pilotes et les affiche dans\n"
-             "      un tableau, ou les enregistre pour un tableur (--csv).\n"
+             "      Relève chaque seconde les mesures de toutes les entrées des pilotes et\n"
+             "      les affiche dans un tableau, ou les enregistre pour un tableur (--csv).\n"
              "      Exemple :  probe watch {2} --csv --output mesures.csv\n"
              "\n"
              "  probe line PORT [--seconds N] [--count N]\n"
              "      Ouvre le port de la même façon que les pilotes, mais sans en charger\n"
              "      aucun, et affiche chaque message de l'appareil dès son arrivée, avec\n"
-             "      la mesure qu'il contient. N'envoie jamais rien à l'appareil.\n"
+             "      la mesure qu'il contient. Il n'envoie jamais rien à l'appareil.\n"
              "      Exemple :  probe line {1}\n"
              "\n"
              "  probe help           ce texte (ou : probe /?, -h, --help)\n"
@@ -44,20 +45,20 @@ const char* FrenchText(MessageId id) {
              "                       N secondes\n"
              "  --wait SECONDES      info, watch : durée maximale d'attente du premier\n"
              "                       message de l'appareil (2 par défaut)\n"
-             "  --interval SECONDES  watch : intervalle entre deux lignes (1 par défaut) ;\n"
+             "  --interval SECONDES  watch : intervalle entre deux relevés (1 par défaut) ;\n"
              "                       les pilotes, eux, sont lus deux fois par seconde\n"
-             "  --count N            watch : arrêter après N lectures ; line : après\n"
+             "  --count N            watch : arrêter après N relevés ; line : après\n"
              "                       N messages\n"
              "  --csv                watch : pour un tableur, selon les paramètres\n"
              "                       régionaux de cet ordinateur (séparateur de listes,\n"
              "                       symbole décimal), avec la date et l'heure locales de\n"
-             "                       chaque lecture\n"
+             "                       chaque relevé\n"
              "  --utc                avec --csv : l'heure en temps universel (UTC), sous\n"
              "                       la forme 2026-05-04T09:30:00.120Z\n"
              "  --output FICHIER     watch : enregistrer dans FICHIER au lieu d'afficher\n"
              "                       à l'écran ; un fichier existant n'est jamais modifié,\n"
              "                       sauf avec l'une des deux options suivantes :\n"
-             "  --append             watch --output : ajouter les mesures à la fin du fichier\n"
+             "  --append             watch --output : ajouter les relevés à la fin du fichier\n"
              "  --replace            watch --output : remplacer le fichier\n"
              "  --lang fr|en         langue des messages (par défaut, celle de\n"
              "                       l'utilisateur)\n"
@@ -71,22 +72,24 @@ const char* FrenchText(MessageId id) {
       return "\n"
              "Pour les développeurs :\n"
              "  probe line PORT --record FICHIER\n"
-             "      enregistre aussi dans FICHIER chaque lecture avec son heure ;\n"
-             "      instrument_sim replay FICHIER rejoue ensuite cet enregistrement sur\n"
-             "      un pseudo-terminal.\n"
+             "      enregistre aussi dans FICHIER chaque lecture du port, avec le temps\n"
+             "      écoulé depuis son ouverture ; instrument_sim replay FICHIER rejoue\n"
+             "      ensuite cet enregistrement sur un pseudo-terminal.\n"
              "  La version native charge de la même façon les équivalents Linux des\n"
              "  pilotes (thermcom2.so). Le port est réglé comme le font les pilotes :\n"
-             "  9600 bits/s, 8 bits de données, sans parité, 1 bit d'arrêt, en réception\n"
+             "  9 600 bit/s, 8 bits de données, sans parité, 1 bit d'arrêt, en réception\n"
              "  seulement.\n";
-    case MessageId::UsageUnknownCommand: return "commande inconnue « {1} » (voir probe help)";
-    case MessageId::UsageUnknownOption: return "option inconnue « {1} » (voir probe help)";
-    case MessageId::UsageNeedsValue: return "{1} doit être suivi d'une valeur (voir probe help)";
-    case MessageId::UsageWatchOnly: return "{1} ne s'emploie qu'avec watch (voir probe help)";
-    case MessageId::UsageLineOnly: return "{1} ne s'emploie qu'avec line (voir probe help)";
-    case MessageId::UsageFindAndLineOnly: return "{1} ne s'emploie qu'avec find et line (voir probe help)";
-    case MessageId::UsageWatchAndLineOnly: return "{1} ne s'emploie qu'avec watch et line (voir probe help)";
-    case MessageId::UsageInfoAndWatchOnly: return "{1} ne s'emploie qu'avec info et watch (voir probe help)";
-    case MessageId::UsageCsvOnly: return "{1} ne s'emploie qu'avec watch --csv (voir probe help)";
+    case MessageId::UsageUnknownCommand: return "commande inconnue « {1} » (tapez probe help pour l'aide)";
+    case MessageId::UsageUnknownOption: return "option inconnue « {1} » (tapez probe help pour l'aide)";
+    case MessageId::UsageNeedsValue: return "{1} doit être suivi d'une valeur (tapez probe help pour l'aide)";
+    case MessageId::UsageWatchOnly: return "{1} ne s'emploie qu'avec watch (tapez probe help pour l'aide)";
+    case MessageId::UsageLineOnly: return "{1} ne s'emploie qu'avec line (tapez probe help pour l'aide)";
+    case MessageId::UsageFindAndLineOnly: return "{1} ne s'emploie qu'avec find et line (tapez probe help pour l'aide)";
+    case MessageId::UsageWatchAndLineOnly:
+      return "{1} ne s'emploie qu'avec watch et line (tapez probe help pour l'aide)";
+    case MessageId::UsageInfoAndWatchOnly:
+      return "{1} ne s'emploie qu'avec info et watch (tapez probe help pour l'aide)";
+    case MessageId::UsageCsvOnly: return "{1} ne s'emploie qu'avec watch --csv (tapez probe help pour l'aide)";
     case MessageId::UsageExpectedSeconds: return "{1} : il faut un nombre de secondes, et non « {2} »";
     case MessageId::UsageExpectedCount: return "--count : il faut un nombre entier supérieur à 0, et non « {1} »";
     case MessageId::UsageUnknownLanguage: return "--lang : il faut fr ou en, et non « {1} »";
@@ -109,8 +112,8 @@ const char* FrenchText(MessageId id) {
     case MessageId::FindListeningEverywhere:
       return "Écoute de tous les ports série de cet ordinateur pendant {1} s (en réception seulement)...";
     case MessageId::FindNoPorts:
-      return "Aucun port série sur cet ordinateur. Branchez le câble ou l'adaptateur USB de l'appareil ; si "
-             "l'adaptateur est déjà branché, c'est peut-être le pilote de l'adaptateur lui-même qui n'est pas "
+      return "Aucun port série sur cet ordinateur. Branchez le câble ou l'adaptateur USB-série de l'appareil ; "
+             "si l'adaptateur est déjà branché, c'est peut-être le pilote de l'adaptateur lui-même qui n'est pas "
              "installé (le Gestionnaire de périphériques affiche alors l'adaptateur sous « Autres périphériques », "
              "avec un triangle jaune).";
     case MessageId::FindThermometer: return "un thermomètre TM906";
@@ -118,9 +121,10 @@ const char* FrenchText(MessageId id) {
     case MessageId::FindThermometerDriver: return "le pilote du thermomètre";
     case MessageId::FindLightMeterDriver: return "le pilote du luxmètre";
     case MessageId::FindInstrument: return "{1} : {2} ; son pilote : {3}";
-    case MessageId::FindKitFiles: return "x86\\{1} pour un logiciel hôte 32 bits, x64\\{1} pour un logiciel 64 bits";
+    case MessageId::FindKitFiles:
+      return "x86\\{1} pour un logiciel d'acquisition 32 bits, x64\\{1} pour un logiciel 64 bits";
     case MessageId::FindKitFilesRenamed:
-      return "copiez x86\\{1} (logiciel hôte 32 bits) ou x64\\{1} (64 bits) et renommez la copie {2}";
+      return "une copie de x86\\{1} (logiciel d'acquisition 32 bits) ou de x64\\{1} (64 bits), renommée en {2}";
     case MessageId::FindNoDriverFile:
       return "aucun pilote n'ouvre un port de ce nom (un pilote ne peut ouvrir que COM1 à COM255)";
     case MessageId::FindNativeTwin: return "{1}, l'équivalent Linux de {2}";
@@ -130,9 +134,10 @@ const char* FrenchText(MessageId id) {
       return " ({1} {1:message illisible|messages illisibles} sur {2} : vérifiez le câble)";
     case MessageId::FindSilent: return "{1} : aucune donnée reçue";
     case MessageId::FindUnfit:
-      return "{1} : des données arrivent, mais elles ne correspondent à aucun des deux appareils (mauvaise "
-             "vitesse, autre appareil ou câble défectueux)";
-    case MessageId::FindInUse: return "{1} : occupé par un autre logiciel (fermez le logiciel hôte et recommencez)";
+      return "{1} : des données arrivent, mais elles ne correspondent à aucun des deux appareils (vitesse "
+             "de transmission incorrecte, autre appareil ou câble défectueux)";
+    case MessageId::FindInUse:
+      return "{1} : occupé par un autre logiciel (fermez le logiciel d'acquisition et recommencez)";
     case MessageId::FindAccessDenied: return "{1} : accès refusé";
     case MessageId::FindNoSuchPort: return "{1} : ce port n'existe pas";
     case MessageId::FindNotSerial: return "{1} : ce n'est pas un port série";
@@ -140,11 +145,12 @@ const char* FrenchText(MessageId id) {
     case MessageId::FindLineFailed:
       return "{1} : le port a cessé de fonctionner pendant l'écoute (adaptateur débranché ?)";
     case MessageId::FindNoInstrument:
-      return "Aucun appareil trouvé. Vérifiez qu'il est allumé et que son câble est branché, puis recommencez.";
+      return "Aucun appareil trouvé. Vérifiez que l'appareil est allumé et que son câble est branché, puis "
+             "recommencez.";
     case MessageId::CheckOtherInstrument: return "{3} est branché sur {1}, mais {2} est {4} : utilisez {5}";
     case MessageId::CheckUnfit:
-      return "les données reçues sur {1}, le port de {2}, ne correspondent à aucun des deux appareils (mauvaise "
-             "vitesse, autre appareil ou câble défectueux)";
+      return "les données reçues sur {1}, le port de {2}, ne correspondent à aucun des deux appareils (vitesse "
+             "de transmission incorrecte, autre appareil ou câble défectueux)";
     case MessageId::CheckInUse:
       return "{1}, le port de {2}, est occupé par un autre logiciel : {2} ne lira rien tant que ce logiciel "
              "restera ouvert";
@@ -173,9 +179,9 @@ const char* FrenchText(MessageId id) {
     case MessageId::InfoNoNameYet: return "(pas encore de nom)";
     case MessageId::InfoNoInput: return "aucune";
     case MessageId::NothingArrived:
-      return "l'appareil n'a rien envoyé en {1} s : les noms et les valeurs affichés sont ceux du pilote avant "
-             "la première mesure. Vérifiez que l'appareil est allumé, que son câble est branché et qu'il est bien "
-             "relié au port de ce pilote (probe find indique sur quel port il se trouve)";
+      return "l'appareil n'a rien envoyé en {1} s : les noms et les mesures affichés sont ceux que donne le "
+             "pilote avant d'avoir reçu un message. Vérifiez que l'appareil est allumé, que son câble est branché "
+             "et qu'il est bien relié au port de ce pilote (probe find indique sur quel port il se trouve).";
     case MessageId::WatchNoInput: return "les pilotes n'ont aucune entrée analogique à suivre";
     case MessageId::WatchTimeColumn: return "heure";
     case MessageId::CannotWrite: return "impossible d'écrire dans {1}";
@@ -183,7 +189,7 @@ const char* FrenchText(MessageId id) {
       return "impossible d'écrire dans {1} : ce n'est pas un fichier sur disque (un périphérique ?)";
     // Line
     case MessageId::LineListening:
-      return "écoute de {1} comme le font les pilotes, sans rien envoyer (Ctrl+C pour arrêter)";
+      return "Écoute de {1} comme le font les pilotes, sans rien envoyer (Ctrl+C pour arrêter)";
     case MessageId::LineSilence:
       return "(aucune donnée depuis {1} s : vérifiez que l'appareil est allumé, que son câble est branché et "
              "qu'il est bien relié à ce port)";
@@ -191,8 +197,8 @@ const char* FrenchText(MessageId id) {
     case MessageId::FrameLightMeter: return "luxmètre : {1}";
     case MessageId::FrameBoth: return "thermomètre ou luxmètre : thermomètre {1} ; luxmètre {2}";
     case MessageId::FrameNeither:
-      return "NE CORRESPOND À AUCUN DES DEUX APPAREILS (mauvaise vitesse, câble défectueux, autre appareil ou "
-             "parasites)";
+      return "NE CORRESPOND À AUCUN DES DEUX APPAREILS (vitesse de transmission incorrecte, câble défectueux, "
+             "autre appareil ou parasites)";
     case MessageId::FrameNeitherReadings: return " ; un pilote lirait : thermomètre {1} ; luxmètre {2}";
     case MessageId::FrameNoEnd: return " ; pas de fin de ligne : aucune mesure lue";
     case MessageId::FrameTooShort: return " ; message trop court : aucune mesure lue";
@@ -200,17 +206,17 @@ const char* FrenchText(MessageId id) {
       return "{1} : ce port n'existe pas ({2}) ; probe find donne la liste des ports présents";
     case MessageId::PortInUse:
       return "{1} : occupé par un autre logiciel ({2}) ; fermez le logiciel qui l'utilise (souvent le "
-             "logiciel hôte) et recommencez";
+             "logiciel d'acquisition) et recommencez";
     case MessageId::PortAccessDenied:
       return "{1} : accès refusé ({2}) ; demandez l'autorisation d'utiliser les ports série (sous Linux, "
              "l'appartenance au groupe dialout)";
     case MessageId::PortAccessDeniedOrInUse:
       return "{1} : occupé par un autre logiciel, ou accès refusé ({2}) ; fermez le logiciel qui l'utilise "
-             "(souvent le logiciel hôte) et recommencez";
+             "(souvent le logiciel d'acquisition) et recommencez";
     case MessageId::PortNotSerial:
       return "{1} : ce n'est pas un port série ({2}) ; indiquez le nom d'un port, par exemple {3}";
     case MessageId::PortCannotOpen: return "{1} : impossible d'ouvrir ce port ({2})";
-    case MessageId::PortCannotSet: return "{1} : impossible de régler ce port à 9600 bits/s ({2})";
+    case MessageId::PortCannotSet: return "{1} : impossible de régler ce port à 9 600 bit/s ({2})";
     case MessageId::PortHungUp: return "{1} : la liaison a été coupée{2} ; l'adaptateur est-il toujours branché ?";
     case MessageId::PortFailed:
       return "{1} : le port ne répond plus ({2}) ; l'adaptateur est-il toujours branché ?";
@@ -219,30 +225,34 @@ const char* FrenchText(MessageId id) {
     // Watch : un fichier --output qui existe déjà, et des valeurs qui ne bougent plus
     case MessageId::UsageAppendOrReplace:
       return "--append et --replace ne s'emploient pas ensemble : choisissez l'une des deux";
-    case MessageId::UsageOutputOnly: return "{1} ne s'emploie qu'avec watch --output (voir probe help)";
+    case MessageId::UsageOutputOnly: return "{1} ne s'emploie qu'avec watch --output (tapez probe help pour l'aide)";
     case MessageId::OutputExists:
       return "{1} existe déjà et n'a pas été modifié : indiquez un autre nom de fichier, ou ajoutez --append "
-             "pour écrire les mesures à la fin de ce fichier, ou --replace pour le remplacer";
+             "pour ajouter les relevés à la fin de ce fichier, ou --replace pour le remplacer";
     case MessageId::OutputOtherColumns:
       return "les colonnes de {1} ne correspondent pas à celles de ces pilotes (colonne {2} : « {3} » dans le "
-             "fichier, « {4} » ici) : aucune mesure n'y a été ajoutée. Indiquez un autre nom de fichier, ou "
-             "ajoutez --replace pour remplacer ce fichier";
+             "fichier, « {4} » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou "
+             "ajoutez --replace pour remplacer ce fichier.";
     case MessageId::OutputOtherTimes:
-      return "l'heure est écrite sous une autre forme dans {1} (« {2} » dans le fichier, « {3} » ici) : aucune "
-             "mesure n'y a été ajoutée. Indiquez un autre nom de fichier, ou ajoutez --replace pour remplacer ce "
-             "fichier";
+      return "l'heure est écrite sous une autre forme dans {1} (« {2} » dans le fichier, « {3} » ici) : aucun "
+             "relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou ajoutez --replace pour remplacer ce "
+             "fichier.";
     case MessageId::WatchReadingsStill:
-      return "{1} : aucune de ses valeurs n'a changé depuis {2} s. Vérifiez que l'appareil est toujours allumé "
-             "et que son câble est bien branché. (Dans un bain très stable, la mesure peut toutefois rester "
+      return "{1} : aucune de ses mesures n'a changé depuis {2} s. Vérifiez que l'appareil est toujours allumé "
+             "et que son câble est bien branché. (Dans un bain très stable, la température peut toutefois rester "
              "identique aussi longtemps.)";
-    case MessageId::WatchReadingsMoving: return "{1} : ses valeurs changent de nouveau.";
+    case MessageId::WatchLightStill:
+      return "{1} : sa mesure n'a pas changé depuis {2} s. Vérifiez que l'appareil est toujours allumé et que "
+             "son câble est bien branché. (Sous un éclairage très stable, l'éclairement peut toutefois rester "
+             "identique aussi longtemps.)";
+    case MessageId::WatchReadingsMoving: return "{1} : ses mesures changent de nouveau.";
     // Names near a driver's or a port's
     case MessageId::NameMissOpensBuiltPort:
       return "{1} ouvre {2} : son nom ne désigne aucun port, le pilote ouvre donc le port prévu à l'origine ; "
-             "pour qu'il ouvre {3}, renommez-le {4}";
+             "pour qu'il ouvre {3}, renommez-le en {4}";
     case MessageId::NameMissOpensOtherPort:
       return "{1} n'ouvre pas {2} : son nom ne désigne aucun port, le pilote ouvre donc le port prévu à "
-             "l'origine ; pour qu'il ouvre {2}, renommez-le {3}";
+             "l'origine ; pour qu'il ouvre {2}, renommez-le en {3}";
     case MessageId::NameMissExtensionHidden:
       return " (l'extension figure deux fois à la fin de son nom, ce qui arrive lorsque Windows masque les "
              "extensions des fichiers : dans l'Explorateur de fichiers, tapez seulement {1})";
@@ -261,12 +271,12 @@ const char* FrenchText(MessageId id) {
              "est allumé";
     case MessageId::LineSummaryRate:
       return "{1} {1:message reçu|messages reçus} en {2} s, dont {3} {3:complet|complets} ; {4} s entre le "
-             "premier et le dernier message complet, soit une cadence de {5} par seconde (un appareil en envoie "
-             "environ 2) ; {6} {6:message ne correspond|messages ne correspondent} à aucun des deux appareils";
+             "premier et le dernier message complet, soit {5} messages par seconde (un appareil en envoie "
+             "environ 2) ; messages ne correspondant à aucun des deux appareils : {6}";
     case MessageId::LineSummaryNoRate:
       return "{1} {1:message reçu|messages reçus} en {2} s, dont {3} {3:complet|complets} ; cadence non "
-             "calculée (il faut au moins {4} messages complets) ; {5} {5:message ne correspond|messages ne "
-             "correspondent} à aucun des deux appareils";
+             "calculée (il faut au moins {4} messages complets) ; messages ne correspondant à aucun des deux "
+             "appareils : {5}";
   }
   return "";
 }

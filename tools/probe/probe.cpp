@@ -41,7 +41,7 @@ void WaitIfOwnConsole() {
 }
 
 [[noreturn]] void UsageError(const std::string& message) {
-  WriteStandardError("probe: " + message + "\n");
+  WriteStandardError(ProbeLine(message));
   std::exit(2);
 }
 
@@ -157,7 +157,7 @@ std::string SecondsText(double seconds) {
 }
 
 void SayNothingArrived(double seconds) {
-  WriteStandardError("probe: " + Text(MessageId::NothingArrived, {SecondsText(seconds)}) + "\n");
+  WriteStandardError(ProbeLine(Text(MessageId::NothingArrived, {SecondsText(seconds)})));
 }
 
 int Info(const Options& options, std::vector<DriverLibrary>& drivers) {
@@ -197,12 +197,15 @@ struct StillDrivers {
       }
       const std::string file = FileName(loaded[d].path);
       switch (drivers[d].Update(values, now)) {
-        case QuietReadings::Change::WentQuiet:
-          WriteStandardError("probe: " + Text(MessageId::WatchReadingsStill, {file, SecondsText(drivers[d].Span())}) +
-                             "\n");
+        case QuietReadings::Change::WentQuiet: {
+          // The light meter's driver has one input, the thermometer's four:
+          // each still value has its own likely cause.
+          const MessageId still = values.size() == 1 ? MessageId::WatchLightStill : MessageId::WatchReadingsStill;
+          WriteStandardError(ProbeLine(Text(still, {file, SecondsText(drivers[d].Span())})));
           break;
+        }
         case QuietReadings::Change::MovingAgain:
-          WriteStandardError("probe: " + Text(MessageId::WatchReadingsMoving, {file}) + "\n");
+          WriteStandardError(ProbeLine(Text(MessageId::WatchReadingsMoving, {file})));
           break;
         case QuietReadings::Change::None:
           break;
@@ -219,7 +222,7 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers, WatchOutp
   };
   std::vector<Channel> channels = ScanChannels(drivers);
   if (channels.empty()) {
-    WriteStandardError("probe: " + Text(MessageId::WatchNoInput) + "\n");
+    WriteStandardError(ProbeLine(Text(MessageId::WatchNoInput)));
     return 0;
   }
   if (options.waitSeconds > 0 && !AwaitFirstFrame(channels, options.waitSeconds)) {
@@ -270,7 +273,7 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers, WatchOutp
   if (output->file != nullptr) {
     std::string error;
     if (!StartWatchOutput(output, csvHeader, format.listSeparator, timeField(), &error)) {
-      WriteStandardError("probe: " + error + "\n");
+      WriteStandardError(ProbeLine(error));
       return 2;
     }
   } else {
@@ -330,7 +333,7 @@ int ProbeMain(const std::vector<std::string>& args) {
   if (!options.output.empty()) {
     std::string error;
     if (!OpenWatchOutput(options.output, options.outputMode, &output, &error)) {
-      WriteStandardError("probe: " + error + "\n");
+      WriteStandardError(ProbeLine(error));
       return 2;
     }
   }
@@ -338,7 +341,7 @@ int ProbeMain(const std::vector<std::string>& args) {
   // Heard before the drivers take their ports; said once they have loaded,
   // but a port that did not answer before the loads wait for it.
   const DriverPortWarnings portWarnings = CheckDriverPorts(options.drivers);
-  for (const std::string& warning : portWarnings.beforeLoading) WriteStandardError("probe: " + warning + "\n");
+  for (const std::string& warning : portWarnings.beforeLoading) WriteStandardError(ProbeLine(warning));
   std::vector<std::string> warnings;
   for (const std::string& path : options.drivers) {
     const std::string warning = DriverNameWarning(path, FileName(path));
@@ -350,12 +353,12 @@ int ProbeMain(const std::vector<std::string>& args) {
   for (size_t i = 0; i < options.drivers.size(); ++i) {
     std::string error;
     if (LoadDriverLibrary(options.drivers[i], &drivers[i], &error) != LoadOutcome::Loaded) {
-      WriteStandardError("probe: " + error + "\n");
+      WriteStandardError(ProbeLine(error));
       CloseWatchOutput(&output);
       return 1;
     }
   }
-  for (const std::string& warning : warnings) WriteStandardError("probe: " + warning + "\n");
+  for (const std::string& warning : warnings) WriteStandardError(ProbeLine(warning));
   const int status = options.command == "info" ? Info(options, drivers) : Watch(options, drivers, &output);
   CloseWatchOutput(&output);
   return status;

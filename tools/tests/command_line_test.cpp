@@ -474,7 +474,7 @@ TEST(Probe, PointsToTheCommandOrPortMeant) {
   }
   const Result french = RunWithEnvironment({"LC_ALL=", "LANG=fr_FR.UTF-8"}, PROBE, {"info", "COM4"});
   EXPECT_EQ(french.err,
-            "probe: COM4 est un port série, pas un fichier pilote : pour voir ce qui arrive sur ce port, tapez  "
+            "probe : COM4 est un port série, pas un fichier pilote : pour voir ce qui arrive sur ce port, tapez  "
             "probe line COM4  ou  probe find COM4\n");
 }
 

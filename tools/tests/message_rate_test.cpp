@@ -79,8 +79,8 @@ TEST(MessageRate, WritesFiguresAsTheLanguageDoes) {
   SetLanguage(Language::French);
   EXPECT_EQ(Summary({{0.1, ""}, {0.5, Whole}, {1.0, Whole}, {1.75, Whole}}, 2.25),
             "3 messages reçus en 2,2 s, dont 3 complets ; 1,2 s entre le premier et le dernier message complet, "
-            "soit une cadence de 1,60 par seconde (un appareil en envoie environ 2) ; 0 message ne correspond à "
-            "aucun des deux appareils");
+            "soit 1,60 messages par seconde (un appareil en envoie environ 2) ; messages ne correspondant à aucun "
+            "des deux appareils : 0");
   SetLanguage(Language::English);
 }
 

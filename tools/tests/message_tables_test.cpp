@@ -94,18 +94,18 @@ TEST(MessageTables, CountedWordsAgreeWithTheirCount) {
        "21 messages in 5.0 s, 20 whole; from the first whole message to the last, 4.5 s: 4.22 per second (an "
        "instrument sends about 2); 1 fits neither instrument"},
       {L::French, M::LineSummaryNoRate, {"0", "5,0", "0", "3", "0"},
-       "0 message reçu en 5,0 s, dont 0 complet ; cadence non calculée (il faut au moins 3 messages complets) ; 0 "
-       "message ne correspond à aucun des deux appareils"},
+       "0 message reçu en 5,0 s, dont 0 complet ; cadence non calculée (il faut au moins 3 messages complets) ; "
+       "messages ne correspondant à aucun des deux appareils : 0"},
       {L::French, M::LineSummaryNoRate, {"1", "5,0", "1", "3", "1"},
-       "1 message reçu en 5,0 s, dont 1 complet ; cadence non calculée (il faut au moins 3 messages complets) ; 1 "
-       "message ne correspond à aucun des deux appareils"},
+       "1 message reçu en 5,0 s, dont 1 complet ; cadence non calculée (il faut au moins 3 messages complets) ; "
+       "messages ne correspondant à aucun des deux appareils : 1"},
       {L::French, M::LineSummaryNoRate, {"2", "5,0", "2", "3", "2"},
-       "2 messages reçus en 5,0 s, dont 2 complets ; cadence non calculée (il faut au moins 3 messages complets) ; 2 "
-       "messages ne correspondent à aucun des deux appareils"},
+       "2 messages reçus en 5,0 s, dont 2 complets ; cadence non calculée (il faut au moins 3 messages complets) ; "
+       "messages ne correspondant à aucun des deux appareils : 2"},
       {L::French, M::LineSummaryRate, {"21", "5,0", "20", "4,5", "4,22", "10"},
        "21 messages reçus en 5,0 s, dont 20 complets ; 4,5 s entre le premier et le dernier message complet, soit "
-       "une cadence de 4,22 par seconde (un appareil en envoie environ 2) ; 10 messages ne correspondent à aucun "
-       "des deux appareils"},
+       "4,22 messages par seconde (un appareil en envoie environ 2) ; messages ne correspondant à aucun des deux "
+       "appareils : 10"},
       {L::English, M::FindDamaged, {"0", "0"}, " (0 of 0 readings garbled: check the cable)"},
       {L::English, M::FindDamaged, {"1", "1"}, " (1 of 1 reading garbled: check the cable)"},
       {L::English, M::FindDamaged, {"2", "2"}, " (2 of 2 readings garbled: check the cable)"},

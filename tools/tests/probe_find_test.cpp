@@ -129,9 +129,10 @@ TEST(ProbeFind, SaysWhenAnotherProgramHoldsAPortAndExitsOneWithoutAnInstrument) 
                       ": nothing arrives\n" +
                       "No instrument found. Check that it is switched on and its cable plugged in, then try again.\n"},
       {"fr_FR.UTF-8", "Écoute de " + busy.path + ", " + silent.path + " pendant 0,5 s (en réception seulement)...\n" +
-                          busy.path + " : occupé par un autre logiciel (fermez le logiciel hôte et recommencez)\n" +
+                          busy.path + " : occupé par un autre logiciel (fermez le logiciel d'acquisition et recommencez)\n" +
                           silent.path + " : aucune donnée reçue\n" +
-                          "Aucun appareil trouvé. Vérifiez qu'il est allumé et que son câble est branché, puis "
+                          "Aucun appareil trouvé. Vérifiez que l'appareil est allumé et que son câble est branché, "
+                          "puis "
                           "recommencez.\n"},
   };
   for (const auto& c : cases) {

@@ -100,10 +100,10 @@ COM4: a TM906 thermometer; its driver: x86\\thermcom4.dll for a 32-bit host prog
 COM5: nothing arrives
 COM12: a TM906 thermometer; its driver: copy x86\\thermcom1.dll (32-bit host program) or x64\\thermcom1.dll (64-bit) and rename the copy thermcom12.dll"
 french="Écoute de COM3, COM4, COM5, COM12 pendant 3 s (en réception seulement)...
-COM3 : un luxmètre LX105 ; son pilote : x86\\luxcom3.dll pour un logiciel hôte 32 bits, x64\\luxcom3.dll pour un logiciel 64 bits
-COM4 : un thermomètre TM906 ; son pilote : x86\\thermcom4.dll pour un logiciel hôte 32 bits, x64\\thermcom4.dll pour un logiciel 64 bits
+COM3 : un luxmètre LX105 ; son pilote : x86\\luxcom3.dll pour un logiciel d'acquisition 32 bits, x64\\luxcom3.dll pour un logiciel 64 bits
+COM4 : un thermomètre TM906 ; son pilote : x86\\thermcom4.dll pour un logiciel d'acquisition 32 bits, x64\\thermcom4.dll pour un logiciel 64 bits
 COM5 : aucune donnée reçue
-COM12 : un thermomètre TM906 ; son pilote : copiez x86\\thermcom1.dll (logiciel hôte 32 bits) ou x64\\thermcom1.dll (64 bits) et renommez la copie thermcom12.dll"
+COM12 : un thermomètre TM906 ; son pilote : une copie de x86\\thermcom1.dll (logiciel d'acquisition 32 bits) ou de x64\\thermcom1.dll (64 bits), renommée en thermcom12.dll"
 
 all_queued
 check "find, English" 0 "$english" "" -- "${en[@]}" wine "$probe" find COM3 COM4 COM5 COM12 --seconds 3
@@ -147,7 +147,7 @@ while IFS='|' read -r language file expected; do
   [ "$got" = "$expected" ] || fail "info $(basename "$file") ($language): standard error '$got', expected '$expected'"
 done <<CASES
 C.UTF-8|$drivers/luxcom4.dll|probe: COM4 carries a TM906 thermometer; luxcom4.dll is the light meter's driver: use thermcom4.dll
-fr_FR.UTF-8|$drivers/luxcom4.dll|probe: un thermomètre TM906 est branché sur COM4, mais luxcom4.dll est le pilote du luxmètre : utilisez thermcom4.dll
+fr_FR.UTF-8|$drivers/luxcom4.dll|probe : un thermomètre TM906 est branché sur COM4, mais luxcom4.dll est le pilote du luxmètre : utilisez thermcom4.dll
 C.UTF-8|$work/LUXCOM4.DLL|probe: COM4 carries a TM906 thermometer; LUXCOM4.DLL is the light meter's driver: use thermcom4.dll
 C.UTF-8|$drivers/thermcom3.dll|probe: COM3 carries an LX105 light meter; thermcom3.dll is the thermometer's driver: use luxcom3.dll
 C.UTF-8|$work/luxcom12.dll|probe: COM12 carries a TM906 thermometer; luxcom12.dll is the light meter's driver: use thermcom12.dll

@@ -97,7 +97,7 @@ for bits in x86 x64; do
   head -n 1 'Łódź/mesures élèves.csv' | grep -qF 'thermcom12.dll.dll:T1' || fail "$bits watch: no CSV in Łódź"
   run "$bits info, French" 0 -- env LANG=fr_FR.UTF-8 wine "$probe" info 'Łódź\luxcom012.dll' --wait 0
   has_line "$bits info, French" err \
-    "probe: luxcom012.dll ouvre COM2 : son nom ne désigne aucun port, le pilote ouvre donc le port prévu à l'origine ; pour qu'il ouvre COM12, renommez-le luxcom12.dll"
+    "probe : luxcom012.dll ouvre COM2 : son nom ne désigne aucun port, le pilote ouvre donc le port prévu à l'origine ; pour qu'il ouvre COM12, renommez-le en luxcom12.dll"
   # find, run in Łódź: the near misses there by their full paths.
   (cd Łódź && wine ./probe.exe find COM1 --seconds 1) >out 2>err || fail "$bits find: $(cat err)"
   has_line "$bits find" out "COM1: a TM906 thermometer; its driver: x86\\thermcom1.dll for a 32-bit host program, x64\\thermcom1.dll for a 64-bit one"

@@ -38,7 +38,7 @@ std::string Said(const std::string& err) {
   std::string kept;
   for (size_t start = 0, end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = err.substr(start, end + 1 - start);
-    if (line.rfind("probe: /dev/ttyS", 0) != 0) kept += line;
+    if (line.rfind("probe: /dev/ttyS", 0) != 0 && line.rfind("probe : /dev/ttyS", 0) != 0) kept += line;
   }
   return kept;
 }
@@ -89,9 +89,9 @@ TEST(ProbeWatch, LeavesAFileThatIsThereAsItIsUnlessAskedAndLeavesNoEmptyFile) {
       << ReadFile(csv);
   const Result french = RunFrench(Watch(THERMCOM2_SO, csv, {}));
   EXPECT_EQ(french.exitCode, 2);
-  EXPECT_EQ(french.err, "probe: " + csv +
+  EXPECT_EQ(french.err, "probe : " + csv +
                             " existe déjà et n'a pas été modifié : indiquez un autre nom de fichier, ou ajoutez "
-                            "--append pour écrire les mesures à la fin de ce fichier, ou --replace pour le "
+                            "--append pour ajouter les relevés à la fin de ce fichier, ou --replace pour le "
                             "remplacer\n");
 }
 
@@ -115,13 +115,13 @@ TEST(ProbeWatch, AppendsOnlyUnderTheSameHeaderAndReplacesWhenAsked) {
                                "over it\n";
   const Case cases[] = {
       {{"LC_ALL=fr_FR.UTF-8"}, Watch(LUXCOM2_SO, csv, {"--append"}),
-       "probe: les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 2 : « T1  » dans le "
-       "fichier, « ch0 » ici) : aucune mesure n'y a été ajoutée. Indiquez un autre nom de fichier, ou ajoutez "
-       "--replace pour remplacer ce fichier\n"},
+       "probe : les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 2 : « T1  » dans le "
+       "fichier, « ch0 » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou ajoutez "
+       "--replace pour remplacer ce fichier.\n"},
       {{"LC_ALL=fr_FR.UTF-8"}, Watch(THERMCOM2_SO, csv, {"--append", "--utc"}),
-       "probe: les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 1 : « heure » dans "
-       "le fichier, « heure (UTC) » ici) : aucune mesure n'y a été ajoutée. Indiquez un autre nom de fichier, ou "
-       "ajoutez --replace pour remplacer ce fichier\n"},
+       "probe : les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 1 : « heure » dans "
+       "le fichier, « heure (UTC) » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou "
+       "ajoutez --replace pour remplacer ce fichier.\n"},
       // English, C numbers: commas between the columns, points in the times.
       {{}, Watch(THERMCOM2_SO, csv, {"--append"}),
        "probe: " + csv + " has other columns than these drivers (column 1 is \"heure;T1 ;T2 ;T1*10 ;T2*10 \" there, "
@@ -179,7 +179,8 @@ TEST(ProbeWatch, AfterAHoldUpWritesNoBurstOfRows) {
 }
 
 // Values that never move (no instrument here) are named once on standard
-// error after the span; the rows go on as read.
+// error after the span, with what can hold each instrument still; the rows
+// go on as read.
 TEST(ProbeWatch, SaysOnceWhenADriversValuesStayPut) {
   TempDir dir;
   const std::string csv = dir / "readings.csv";
@@ -189,11 +190,30 @@ TEST(ProbeWatch, SaysOnceWhenADriversValuesStayPut) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Said(r.err), "probe: thermcom2.so: none of its readings has changed for 1 s. Is the instrument still on, and "
                    "its cable plugged in? (A steady bath can hold a value that long.)\n");
-  const Result french = RunFrench(Watch(THERMCOM2_SO, dir / "mesures.csv", {"--quiet-after", "0.5", "--count", "8",
-                                                                            "--interval", "0.25"}));
-  EXPECT_EQ(Said(french.err), "probe: thermcom2.so : aucune de ses valeurs n'a changé depuis 0,5 s. Vérifiez que "
-                        "l'appareil est toujours allumé et que son câble est bien branché. (Dans un bain très stable, "
-                        "la mesure peut toutefois rester identique aussi longtemps.)\n");
+  const struct {
+    std::vector<std::string> environment;
+    const char* driver;
+    std::string said;
+  } others[] = {
+      {{"LC_ALL=fr_FR.UTF-8"}, THERMCOM2_SO,
+       "probe : thermcom2.so : aucune de ses mesures n'a changé depuis 0,5 s. Vérifiez que l'appareil est toujours "
+       "allumé et que son câble est bien branché. (Dans un bain très stable, la température peut toutefois rester "
+       "identique aussi longtemps.)\n"},
+      {{}, LUXCOM2_SO,
+       "probe: luxcom2.so: its reading has not changed for 0.5 s. Is the instrument still on, and its cable plugged "
+       "in? (A steady light can hold a value that long.)\n"},
+      {{"LC_ALL=fr_FR.UTF-8"}, LUXCOM2_SO,
+       "probe : luxcom2.so : sa mesure n'a pas changé depuis 0,5 s. Vérifiez que l'appareil est toujours allumé et "
+       "que son câble est bien branché. (Sous un éclairage très stable, l'éclairement peut toutefois rester identique "
+       "aussi longtemps.)\n"},
+  };
+  for (const auto& o : others) {
+    const Result said = RunWithEnvironment(
+        o.environment, PROBE, Watch(o.driver, dir / "mesures.csv", {"--replace", "--quiet-after", "0.5", "--count",
+                                                                    "8", "--interval", "0.25"}));
+    EXPECT_EQ(said.exitCode, 0) << said.err;
+    EXPECT_EQ(Said(said.err), o.said) << o.driver;
+  }
   EXPECT_TRUE(std::regex_match(ReadFile(csv), std::regex(Bom + "time,T1 ,T2 ,T1\\*10 ,T2\\*10 \n"
                                                          "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},0,0,0,0\n){12}")))
       << ReadFile(csv);

@@ -87,7 +87,7 @@ for given in "COM 4" 4 com04; do
   expect_run "line '$given'" 1 "$empty" "probe: $given: no such port (" -- wine "$probe" line "$given" --seconds 60
   grep -qF "; did you mean COM4?" "$work/err" || fail "line '$given': no hint in: $(cat "$work/err")"
 done
-LANG=fr_FR.UTF-8 expect_run "line 'COM 4' in French" 1 "$empty" "probe: COM 4 : ce port n'existe pas (" \
+LANG=fr_FR.UTF-8 expect_run "line 'COM 4' in French" 1 "$empty" "probe : COM 4 : ce port n'existe pas (" \
   -- wine "$probe" line "COM 4" --seconds 60
 grep -qF " ; vouliez-vous dire COM4 ?" "$work/err" || fail "French hint: $(cat "$work/err")"
 expect_run "line given a driver" 2 "$empty" \

@@ -18,7 +18,7 @@
 //   fpu [cw=C] [mxcsr=X]          -> ok cw=C mxcsr=X
 //   read A N                      -> ok bytes=HEX           N decimal
 //   store HEX                     -> ok address=A           bytes kept for the host's life
-//   version FILE                  -> see host_version.h
+//   version FILE [TABLE]          -> see host_version.h
 //   short-name FILE               -> ok name=HEX           GetShortPathNameW's name for FILE
 //   loader-lock                   -> ok     the loader's lock taken by the command thread, as
 //   loader-unlock                 -> ok     another library's DllMain holds it; and let go

@@ -55,7 +55,7 @@ std::string Utf8Hex(const wchar_t* text) {
 }  // namespace
 
 void Version(char** args, size_t count) {
-  if (count != 2) return Answer("error usage: version FILE");
+  if (count != 2 && count != 3) return Answer("error usage: version FILE [TABLE]");
   static VersionApi api;
   if (api.query == nullptr && !LoadVersionApi(&api)) return Answer("error cannot load version.dll");
   const std::wstring file = Wide(args[1]);
@@ -83,13 +83,24 @@ void Version(char** args, size_t count) {
                 part(fixed->dwProductVersionLS, true), part(fixed->dwProductVersionLS, false));
   out += buffer;
 
-  // The first translation names the string table that Windows shows.
+  // The translations list the string tables; Windows shows the one of the
+  // user's language. Without TABLE, the first is read.
   if (!api.query(data.data(), L"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
     return Answer("%s", out.c_str());
   }
   const auto* translation = static_cast<const WORD*>(value);
+  out += " translations=";
+  for (UINT i = 0; i + 1 < length / 2; i += 2) {
+    std::snprintf(buffer, sizeof buffer, "%s%04X%04X", i == 0 ? "" : ",", translation[i], translation[i + 1]);
+    out += buffer;
+  }
   wchar_t table[16];
-  std::swprintf(table, 16, L"%04X%04X", translation[0], translation[1]);
+  if (count == 3) {  // the name's own ASCII, widened
+    if (std::strlen(args[2]) != 8) return Answer("error a table is named LLLLCCCC, not %s", args[2]);
+    for (size_t i = 0; i <= 8; ++i) table[i] = static_cast<wchar_t>(args[2][i]);
+  } else {
+    std::swprintf(table, 16, L"%04X%04X", translation[0], translation[1]);
+  }
   std::snprintf(buffer, sizeof buffer, " translation=%ls", table);
   out += buffer;
 
