@@ -88,7 +88,9 @@ DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths)
     Driver driver{i, FileName(path), Instrument::Thermometer, 0, ""};
     if (!FileExists(path)) continue;
     DriverNameMeant meant{Instrument::Thermometer, 0, "", false};
-    everywhere = everywhere || NearMissOfDriverName(path, DriverExtension(), &meant);
+    // A copy named as its original: the port of its instrument is wanted.
+    everywhere = everywhere || (NearMissOfDriverName(path, DriverExtension(), &meant) &&
+                                DriverBuiltPort(path) == meant.port);
     if (!DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
     driver.port = DriverPortName(driver.number);
     drivers.push_back(driver);

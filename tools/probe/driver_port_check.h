@@ -12,9 +12,9 @@
 // whose name says no port (other than thermcomN or luxcomN), or one whose
 // port carries its instrument.
 //
-// When a driver's name is a near miss of a driver's name (a copy, say), the
-// probe listens on every serial port as well, for the port its instrument
-// is on.
+// When a driver is a copy named as its original (thermcom1 - Copie.dll,
+// which opens COM1 as thermcom1.dll does), the probe listens on every
+// serial port as well, for the port its instrument is on.
 struct DriverPortWarnings {
   // To be said before the drivers load: a port whose open did not return
   // in time, which a driver's load then waits for as long.
