@@ -10,3 +10,7 @@ std::string ColumnDecimals::Format(size_t column, double value) {
   most_[column] = std::max(most_[column], decimals);
   return FixedValue(value, most_[column]);
 }
+
+void ColumnDecimals::AtLeast(size_t column, int decimals) {
+  most_[column] = std::max(most_[column], std::min(decimals, MostDecimals));
+}

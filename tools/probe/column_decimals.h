@@ -13,6 +13,10 @@ class ColumnDecimals {
   // The value as text with a point; a value that needs more than
   // MostDecimals is written whole and leaves the column as it was.
   std::string Format(size_t column, double value);
+  // The decimals the instrument sends a column's readings with, when known
+  // before they come: its first rows are written with them too (17.0, not
+  // 17 then 17.2).
+  void AtLeast(size_t column, int decimals);
 
  private:
   std::vector<int> most_;

@@ -1,9 +1,11 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
+#include "driver_name_meant.h"
 #include "port_names.h"
 
 namespace {
@@ -65,6 +67,71 @@ std::vector<std::string> JoinSplitComNames(const std::vector<std::string>& names
   return joined;
 }
 
+// Edits between two words, case aside: a letter left out, added, changed,
+// or two neighbours swapped (wacth).
+size_t Edits(const std::string& typed, const std::string& word) {
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  const size_t n = typed.size(), m = word.size();
+  std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
+  for (size_t i = 0; i <= n; ++i) d[i][0] = i;
+  for (size_t j = 0; j <= m; ++j) d[0][j] = j;
+  for (size_t i = 1; i <= n; ++i) {
+    for (size_t j = 1; j <= m; ++j) {
+      const size_t change = lower(typed[i - 1]) == word[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && lower(typed[i - 1]) == word[j - 2] && lower(typed[i - 2]) == word[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[n][m];
+}
+
+// The command a slip of the keyboard most likely meant: the one nearest,
+// one edit away (two from five letters on), when no other is as near.
+std::string CommandMeant(const std::string& typed) {
+  if (typed.size() > 12) return "";
+  const size_t most = typed.size() >= 5 ? 2 : 1;
+  std::string meant;
+  size_t nearest = most + 1;
+  bool tie = false;
+  for (const char* command : {"find", "info", "watch", "line", "help"}) {
+    const size_t edits = Edits(typed, command);
+    if (edits < nearest) {
+      nearest = edits;
+      meant = command;
+      tie = false;
+    } else if (edits == nearest) {
+      tie = true;
+    }
+  }
+  return tie ? "" : meant;
+}
+
+// A driver's file given as the command, with or without its extension
+// (probe thermcom4.dll, probe thermcom4, a file dropped on probe.exe).
+bool NamesDriverFile(const std::string& name) {
+  if (LooksLikeDriverFile(name)) return true;
+  Instrument instrument;
+  unsigned port = 0;
+  DriverNameMeant meant{Instrument::Thermometer, 0, "", false};
+  for (const char* extension : {".dll", ".so"}) {
+    const std::string file = WithDriverExtension(name, extension);
+    if (DriverOfFileName(file, &instrument, &port) || NearMissOfDriverName(file, extension, &meant)) return true;
+  }
+  return false;
+}
+
+// Whether what follows a driver given as the command fits info: more
+// drivers, and --wait; anything else may have been meant for watch.
+bool FitsInfo(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--wait") ++i;
+    else if (args[i].rfind("--wait=", 0) != 0 && (args[i].rfind("-", 0) == 0 || !NamesDriverFile(args[i]))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LanguageOption(const std::vector<std::string>& args, Language* language, bool* given, std::string* error) {
@@ -114,12 +181,21 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& given, const Comma
   }
   const std::string& command = o->command;
   if (command != "find" && command != "info" && command != "watch" && command != "line") {
-    if (LooksLikeDriverFile(command)) return fail(MessageId::HintDriverAsCommand, {command});
-    if (LooksLikePort(command)) return fail(MessageId::HintPortAsCommand, {command});
-    const std::string typed = SplitComName(args, 0) ? args[0] + " " + args[1] : command;
-    const std::string meant = examples.portMeant != nullptr ? examples.portMeant(typed) : "";
-    if (!meant.empty()) return fail(MessageId::HintPortMeantAsCommand, {typed, meant});
-    return fail(MessageId::UsageUnknownCommand, {command});
+    // A driver's file is shown by info, which changes nothing.
+    if (NamesDriverFile(command) && FitsInfo(args)) {
+      o->command = "info";
+      first = 0;
+    } else {
+      if (NamesDriverFile(command)) return fail(MessageId::HintDriverAsCommand, {command});
+      if (LooksLikePort(command)) return fail(MessageId::HintPortAsCommand, {command});
+      const std::string typed = SplitComName(args, 0) ? args[0] + " " + args[1] : command;
+      const std::string meant = examples.portMeant != nullptr ? examples.portMeant(typed) : "";
+      if (!meant.empty()) return fail(MessageId::HintPortMeantAsCommand, {typed, meant});
+      // A guess is never run: with --replace it could cost a file.
+      const std::string commandMeant = CommandMeant(command);
+      if (!commandMeant.empty()) return fail(MessageId::UsageCommandMeant, {command, commandMeant});
+      return fail(MessageId::UsageUnknownCommand, {command});
+    }
   }
   const bool find = command == "find", watch = command == "watch", line = command == "line";
   const bool drivers = command == "info" || watch;

@@ -1,5 +1,6 @@
 #include "driver_library.h"
 
+#include <cctype>
 #include <cstddef>
 
 #include "messages.h"
@@ -27,6 +28,23 @@ void Bind(void* library, const char* name, Function* function) {
   *function = reinterpret_cast<Function>(FindSymbol(library, name));
 }
 
+std::string Lower(const std::string& text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The path as typed from the current folder when it lies under it.
+std::string ShortPath(const std::string& path) {
+  const std::string full = FullPath(path);
+  std::string here = FullPath("x");
+  here.pop_back();  // the current folder with its separator
+  if (here.size() > 1 && full.size() > here.size() && Lower(full.substr(0, here.size())) == Lower(here)) {
+    return full.substr(here.size());
+  }
+  return full;
+}
+
 // Where a teacher who runs the probe from elsewhere keeps the file named:
 // beside probe.exe, or in the kit's folder for this probe's word size under
 // the current one. Empty when none has it.
@@ -35,12 +53,18 @@ std::string FoundElsewhere(const std::string& path) {
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string folder = sizeof(void*) == 4 ? "x86" : "x64";
   for (const std::string& place : {ProgramDirectory() + name, folder + PathSeparator() + name}) {
-    if (place != path && FileExists(place)) return place;
+    if (place != path && FileExists(place)) return ShortPath(place);
   }
   return "";
 }
 
 }  // namespace
+
+std::string DriverBesideProbe(const std::string& given) {
+  if (given.find_first_of("/\\") != std::string::npos || FileExists(given)) return "";
+  const std::string beside = ProgramDirectory() + given;
+  return FileExists(beside) ? ShortPath(beside) : "";
+}
 
 LoadOutcome LoadDriverLibrary(const std::string& path, DriverLibrary* driver, std::string* error) {
   if (!FileExists(path)) {

@@ -28,3 +28,10 @@ enum class LoadOutcome { Loaded, NotFound, NotLoadable, NotADriver };
 // Loads the library at path. Unless Loaded, *error holds a one-line reason:
 // the system's, or the names of the missing exports.
 LoadOutcome LoadDriverLibrary(const std::string& path, DriverLibrary* driver, std::string* error);
+
+// A driver named without a folder that is not in the current folder but
+// beside the probe's own program: that one is meant (probe.exe run from the
+// kit's root as x64\probe). Its path from the current folder when it lies
+// under it (x64\thermcom4.dll), else its whole path; empty when there is
+// no such file.
+std::string DriverBesideProbe(const std::string& given);

@@ -1,11 +1,14 @@
 #include "driver_port_check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include "driver_files.h"
+#include "driver_name_meant.h"
 #include "find_platform.h"
 #include "line_content.h"
+#include "line_frames.h"
 #include "messages.h"
 #include "port_listening.h"
 #include "probe_platform.h"
@@ -37,6 +40,7 @@ std::string Extension(const std::string& name) {
 }
 
 struct Driver {
+  size_t given;  // its place among the drivers given
   std::string file;
   Instrument instrument;
   unsigned number;   // of the COM port its name says
@@ -74,17 +78,30 @@ DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths)
   std::vector<Driver> drivers;
   std::vector<std::string> ports;
   DriverPortWarnings warnings;
-  for (const std::string& path : driverPaths) {
-    Driver driver{FileName(path), Instrument::Thermometer, 0, ""};
-    if (!FileExists(path) || !DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
+  warnings.channelDecimals.resize(driverPaths.size());
+  auto listen = [&](const std::string& port) {
+    if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
+  };
+  bool everywhere = false;
+  for (size_t i = 0; i < driverPaths.size(); ++i) {
+    const std::string& path = driverPaths[i];
+    Driver driver{i, FileName(path), Instrument::Thermometer, 0, ""};
+    if (!FileExists(path)) continue;
+    DriverNameMeant meant{Instrument::Thermometer, 0, "", false};
+    // A copy named as its original: the port of its instrument is wanted.
+    everywhere = everywhere || (NearMissOfDriverName(path, DriverExtension(), &meant) &&
+                                DriverBuiltPort(path) == meant.port);
+    if (!DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
     driver.port = DriverPortName(driver.number);
     drivers.push_back(driver);
-    bool listed = false;
-    for (const std::string& port : ports) listed = listed || port == driver.port;
-    if (!listed) ports.push_back(driver.port);
+    listen(driver.port);
+  }
+  if (everywhere) {
+    for (const std::string& port : SystemSerialPorts()) listen(port);
   }
   if (ports.empty()) return warnings;
   const std::vector<PortListening> heard = ListenOnPorts(ports, CheckSeconds, CheckFrames);
+  if (everywhere) warnings.heard = InstrumentsHeard(heard);
   for (const Driver& driver : drivers) {
     for (const PortListening& port : heard) {
       if (port.name != driver.port) continue;
@@ -94,6 +111,9 @@ DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths)
       }
       const std::string warning = Warning(driver, port);
       if (!warning.empty()) warnings.afterLoading.push_back(warning);
+      if (port.refusal == PortRefusal::None && warning.empty()) {
+        warnings.channelDecimals[driver.given] = ChannelDecimals(driver.instrument, port.frames);
+      }
     }
   }
   return warnings;

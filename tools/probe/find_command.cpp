@@ -75,7 +75,8 @@ int RunFind(const FindOptions& options) {
 
   bool found = false;
   std::string answer;
-  for (const PortListening& port : ListenOnPorts(ports, seconds, 0)) {
+  const std::vector<PortListening> heard = ListenOnPorts(ports, seconds, 0);
+  for (const PortListening& port : heard) {
     std::string line;
     if (port.late) {
       line = Text(MessageId::FindLate, {Shown(port.name)});
@@ -97,7 +98,7 @@ int RunFind(const FindOptions& options) {
   }
   if (!found) answer += Text(MessageId::FindNoInstrument) + "\n";
   // Copies that will not open the port their name was meant to give.
-  for (const std::string& warning : NearMissWarningsNearby()) answer += warning + "\n";
+  for (const std::string& warning : NearMissWarningsNearby(InstrumentsHeard(heard))) answer += warning + "\n";
   WriteStandardOutput(answer);
   return found ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "lightmeter.h"
 #include "messages.h"
 #include "thermometer.h"
+#include "value_text.h"
 #include "windows_1252.h"
 
 namespace {
@@ -23,6 +24,16 @@ std::string Number(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return LocalDecimal(text);
+}
+
+// A reading with at least the decimals it was sent with, and all those it
+// needs (a garbled field can give more).
+std::string Reading(const char* sign, double value, int sent) {
+  const int needed = ShortestDecimals(value);
+  if (needed < 0) return Number(sign[0] == '+' ? "%+g" : "%g", value);
+  char format[16];
+  std::snprintf(format, sizeof format, "%%%s.%df", sign, needed > sent ? needed : sent);
+  return Number(format, value);
 }
 
 // "(lux)" reads better as "lux" after a number.
@@ -66,6 +77,35 @@ FrameLayout LayoutOf(const std::string& frame) {
   return frame.compare(5, 6, "000000") == 0 ? FrameLayout::Both : FrameLayout::Thermometer;
 }
 
+FrameDecimals DecimalsOf(const std::string& frame) {
+  FrameDecimals decimals{0, 0, 0};
+  if (frame.size() > 6 && frame[6] == '1') decimals.t1 = 1;
+  if (frame.size() > 5 && frame[5] == '1') decimals.t2 = 1;
+  const size_t point = frame.find('.', 11);
+  if (point != std::string::npos && point < 15) {
+    for (size_t i = point + 1; i < frame.size() && i < 15 && IsDigit(frame[i]); ++i) ++decimals.illuminance;
+  }
+  return decimals;
+}
+
+std::vector<int> ChannelDecimals(Instrument instrument, const std::vector<std::string>& frames) {
+  const bool thermometer = instrument == Instrument::Thermometer;
+  std::vector<int> channels;
+  for (const std::string& frame : frames) {
+    const FrameLayout layout = LayoutOf(frame);
+    const FrameLayout own = thermometer ? FrameLayout::Thermometer : FrameLayout::LightMeter;
+    if (layout != own && layout != FrameLayout::Both) continue;
+    const FrameDecimals d = DecimalsOf(frame);
+    // Times ten, a reading in tenths is whole.
+    const std::vector<int> these = thermometer ? std::vector<int>{d.t1, d.t2, d.t1 > 0 ? d.t1 - 1 : 0,
+                                                                  d.t2 > 0 ? d.t2 - 1 : 0}
+                                               : std::vector<int>{d.illuminance};
+    if (channels.empty()) channels = these;
+    for (size_t i = 0; i < these.size(); ++i) channels[i] = channels[i] > these[i] ? channels[i] : these[i];
+  }
+  return channels;
+}
+
 std::string DescribeFrame(const LineFrame& frame) {
   std::string text = Number("%8.3f", frame.seconds) + "  \"" + EscapeBytes(frame.bytes) + "\"  ";
   const FrameLayout layout = LayoutOf(frame.bytes);
@@ -81,9 +121,10 @@ std::string DescribeFrame(const LineFrame& frame) {
   const auto* chars = reinterpret_cast<const unsigned char*>(frame.bytes.data());
   DecodeThermometerFrame(chars, length);
   DecodeLightMeterFrame(chars, length);
-  const std::string thermometer = "T1 " + Number("%+g", T1) + " " + Windows1252ToUtf8(T1UnitLabel) + ", T2 " +
-                                  Number("%+g", T2) + " " + Windows1252ToUtf8(T2UnitLabel);
-  const std::string lightMeter = Number("%g", Illuminance) + " " + UnitWord(UnitLabel);
+  const FrameDecimals sent = DecimalsOf(frame.bytes.substr(0, length));
+  const std::string thermometer = "T1 " + Reading("+", T1, sent.t1) + " " + Windows1252ToUtf8(T1UnitLabel) +
+                                  ", T2 " + Reading("+", T2, sent.t2) + " " + Windows1252ToUtf8(T2UnitLabel);
+  const std::string lightMeter = Reading("", Illuminance, sent.illuminance) + " " + UnitWord(UnitLabel);
   switch (layout) {
     case FrameLayout::Thermometer: return text + Text(MessageId::FrameThermometer, {thermometer});
     case FrameLayout::LightMeter: return text + Text(MessageId::FrameLightMeter, {lightMeter});

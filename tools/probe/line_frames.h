@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "driver_files.h"
+
 // A frame as it came: its bytes, the carriage return included when there
 // was one, and the time of the read that completed it.
 struct LineFrame {
@@ -36,6 +38,22 @@ enum class FrameLayout { Thermometer, LightMeter, Both, Neither };
 // without decimals) therefore fits both; any other thermometer frame is the
 // thermometer's only, its layout being the stricter.
 FrameLayout LayoutOf(const std::string& frame);
+
+// The decimals each reading of a frame is sent with: the thermometer says
+// by a flag whether each temperature is in tenths or whole degrees; the
+// light meter writes its reading as it is (0450, or 12.5).
+struct FrameDecimals {
+  int t1;
+  int t2;
+  int illuminance;
+};
+FrameDecimals DecimalsOf(const std::string& frame);
+
+// The decimals of each analog input of a driver for the instrument (the
+// thermometer's T1, T2, T1*10, T2*10; the light meter's one), the most that
+// the whole frames of its layout among those heard were sent with; empty
+// when no such frame was heard.
+std::vector<int> ChannelDecimals(Instrument instrument, const std::vector<std::string>& frames);
 
 // One line for the frame in the current language: its arrival time, its
 // bytes escaped, and the reading of the instrument whose layout it fits (of

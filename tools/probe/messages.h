@@ -126,6 +126,12 @@ enum class MessageId {
   PortGone,                   // {1} the port, {2} the system's message
   LineSummaryRate,            // {1} messages, {2} seconds, {3} whole ones, {4} the span, {5} per second, {6} unfit
   LineSummaryNoRate,          // {1} messages, {2} seconds, {3} whole ones, {4} how many a rate needs, {5} unfit
+  // Slips: a misspelt command, a driver beside the probe, a copy named as its original
+  UsageCommandMeant,          // {1} what was typed, {2} the command meant
+  DriverBesideProbe,          // {1} the file named, {2} the one beside probe.exe that is used
+  NameCopyOpensBuiltPort,     // {1} the file, {2} the port it opens, {3} a driver's name, {4} the port that name opens
+  NameCopyForHeardPort,       // {1} the file, {2} the port it opens, {3} the name to give, {4} its port, {5} the instrument there
+  NameMissNameTaken,          // {1} the file, {2} the port meant, {3} the name that opens it
 };
 
 // The language chosen at start: --lang, else the user's (Windows: the user's

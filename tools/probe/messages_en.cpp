@@ -229,6 +229,21 @@ const char* EnglishText(MessageId id) {
     case MessageId::LineSummaryNoRate:
       return "{1} {1:message|messages} in {2} s, {3} whole; no rate below {4} whole messages; {5} {5:fits|fit} "
              "neither instrument";
+    // Slips: a misspelt command, a driver beside the probe, a copy named as its original
+    case MessageId::UsageCommandMeant:
+      return "unknown command '{1}': did you mean {2}? Nothing was run: type the command again with {2}.";
+    case MessageId::DriverBesideProbe: return "{1} is not in this folder: using {2}, the one beside probe.exe.";
+    case MessageId::NameCopyOpensBuiltPort:
+      return "{1} opens {2}, as the file it was copied from does: its name gives no port, so it opens the port it "
+             "was made for. The number in a driver's name is its port ({3} opens {4}): name the copy for the port "
+             "of its instrument, which probe find shows.";
+    case MessageId::NameCopyForHeardPort:
+      return "{1} opens {2}, as the file it was copied from does: its name gives no port, so it opens the port it "
+             "was made for. The number in a driver's name is its port: there is {5} on {4}; for it, rename the "
+             "copy {3}.";
+    case MessageId::NameMissNameTaken:
+      return "{1} does not open {2}: its name gives no port, so it opens the port it was made for; {3}, the name "
+             "that opens {2}, is already another file's in this folder.";
   }
   return "";
 }

@@ -277,6 +277,24 @@ const char* FrenchText(MessageId id) {
       return "{1} {1:message reçu|messages reçus} en {2} s, dont {3} {3:complet|complets} ; cadence non "
              "calculée (il faut au moins {4} messages complets) ; messages ne correspondant à aucun des deux "
              "appareils : {5}";
+    // Slips: a misspelt command, a driver beside the probe, a copy named as its original
+    case MessageId::UsageCommandMeant:
+      return "commande inconnue « {1} » : vouliez-vous dire {2} ? Rien n'a été lancé : retapez la commande "
+             "avec {2}.";
+    case MessageId::DriverBesideProbe:
+      return "{1} n'est pas dans ce dossier : le programme utilise {2}, celui qui se trouve à côté de "
+             "probe.exe.";
+    case MessageId::NameCopyOpensBuiltPort:
+      return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
+             "le port prévu à l'origine. Le nombre dans le nom d'un pilote est son port ({3} ouvre {4}) : "
+             "renommez la copie d'après le port de son appareil, que probe find indique.";
+    case MessageId::NameCopyForHeardPort:
+      return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
+             "le port prévu à l'origine. Le nombre dans le nom d'un pilote est son port : il y a {5} sur {4} ; "
+             "pour cet appareil, renommez la copie en {3}.";
+    case MessageId::NameMissNameTaken:
+      return "{1} n'ouvre pas {2} : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine ; {3}, "
+             "le nom qui ouvre {2}, est déjà celui d'un autre fichier de ce dossier.";
   }
   return "";
 }

@@ -214,7 +214,8 @@ struct StillDrivers {
   }
 };
 
-int Watch(const Options& options, std::vector<DriverLibrary>& drivers, WatchOutput* output) {
+int Watch(const Options& options, std::vector<DriverLibrary>& drivers, WatchOutput* output,
+          const std::vector<std::vector<int>>& channelDecimals) {
   auto write = [&](const std::string& text, bool row) {
     if (output->file == nullptr) WriteStandardOutput(text);
     else if (row) WriteWatchRow(output, text);
@@ -281,6 +282,11 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers, WatchOutp
   }
 
   ColumnDecimals decimals(channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const std::vector<int>& sent = channelDecimals[channels[i].driver - drivers.data()];
+    const size_t n = static_cast<size_t>(channels[i].index);
+    if (n < sent.size()) decimals.AtLeast(i, sent[n]);
+  }
   StillDrivers still{std::vector<QuietReadings>(drivers.size(), QuietReadings(options.quietSeconds))};
   WatchSchedule schedule(MonotonicSeconds(), options.intervalSeconds);
   long rows = 0;
@@ -338,28 +344,38 @@ int ProbeMain(const std::vector<std::string>& args) {
     }
   }
 
+  // A driver named alone that is beside probe.exe, not here, is that one.
+  std::vector<std::string> driverPaths = options.drivers;
+  for (std::string& path : driverPaths) {
+    const std::string beside = DriverBesideProbe(path);
+    if (beside.empty()) continue;
+    WriteStandardError(ProbeLine(Text(MessageId::DriverBesideProbe, {path, beside})));
+    path = beside;
+  }
+
   // Heard before the drivers take their ports; said once they have loaded,
   // but a port that did not answer before the loads wait for it.
-  const DriverPortWarnings portWarnings = CheckDriverPorts(options.drivers);
+  const DriverPortWarnings portWarnings = CheckDriverPorts(driverPaths);
   for (const std::string& warning : portWarnings.beforeLoading) WriteStandardError(ProbeLine(warning));
   std::vector<std::string> warnings;
-  for (const std::string& path : options.drivers) {
-    const std::string warning = DriverNameWarning(path, FileName(path));
+  for (const std::string& path : driverPaths) {
+    const std::string warning = DriverNameWarning(path, FileName(path), portWarnings.heard);
     if (!warning.empty()) warnings.push_back(warning);
   }
   for (const std::string& warning : portWarnings.afterLoading) warnings.push_back(warning);
 
-  std::vector<DriverLibrary> drivers(options.drivers.size());
-  for (size_t i = 0; i < options.drivers.size(); ++i) {
+  std::vector<DriverLibrary> drivers(driverPaths.size());
+  for (size_t i = 0; i < driverPaths.size(); ++i) {
     std::string error;
-    if (LoadDriverLibrary(options.drivers[i], &drivers[i], &error) != LoadOutcome::Loaded) {
+    if (LoadDriverLibrary(driverPaths[i], &drivers[i], &error) != LoadOutcome::Loaded) {
       WriteStandardError(ProbeLine(error));
       CloseWatchOutput(&output);
       return 1;
     }
   }
   for (const std::string& warning : warnings) WriteStandardError(ProbeLine(warning));
-  const int status = options.command == "info" ? Info(options, drivers) : Watch(options, drivers, &output);
+  const int status = options.command == "info" ? Info(options, drivers)
+                                                : Watch(options, drivers, &output, portWarnings.channelDecimals);
   CloseWatchOutput(&output);
   return status;
 }

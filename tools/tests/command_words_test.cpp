@@ -67,7 +67,19 @@ TEST(CommandWords, AWrongCommandForANameSaysWhichFits) {
       {{"watch", "thermcom4.dll", "\\\\.\\COM12"},
        "\\\\.\\COM12 is a serial port, not a driver file: to see what arrives on it, type  probe line \\\\.\\COM12  "
        "or  probe find \\\\.\\COM12"},
-      {{"thermcom4.dll"}, "unknown command 'thermcom4.dll': to try this driver, type  probe info thermcom4.dll"},
+      // A driver with what only watch takes: no guess.
+      {{"thermcom4.dll", "--csv"}, "unknown command 'thermcom4.dll': to try this driver, type  probe info thermcom4.dll"},
+      // A slip of the keyboard names the command meant and runs nothing:
+      // a guessed watch --replace could cost a file.
+      {{"wacth", "thermcom4.dll", "--output", "a.csv", "--replace"},
+       "unknown command 'wacth': did you mean watch? Nothing was run: type the command again with watch."},
+      {{"fnd"}, "unknown command 'fnd': did you mean find? Nothing was run: type the command again with find."},
+      {{"Info", "thermcom4.dll"},
+       "unknown command 'Info': did you mean info? Nothing was run: type the command again with info."},
+      {{"lien", "COM4"}, "unknown command 'lien': did you mean line? Nothing was run: type the command again with line."},
+      {{"wtach"}, "unknown command 'wtach': did you mean watch? Nothing was run: type the command again with watch."},
+      {{"peek", "x.dll"}, "unknown command 'peek' (see probe help)"},
+      {{"list"}, "unknown command 'list' (see probe help)"},
       {{"com4"}, "unknown command 'com4': to see what arrives on this port, type  probe line com4  or  probe find com4"},
       {{"ports"}, "unknown command 'ports' (see probe help)"},
       {{"-v"}, "unknown option '-v' (see probe help)"},
@@ -79,6 +91,26 @@ TEST(CommandWords, AWrongCommandForANameSaysWhichFits) {
     std::string error;
     EXPECT_EQ(ParseCommandLine(c.args, Examples, &o, &error), ParseOutcome::Error) << c.error;
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// A driver's file as the command (typed, or dropped on probe.exe) is shown
+// by info, which changes nothing.
+TEST(CommandWords, ADriverGivenAsTheCommandIsShownByInfo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"thermcom4"},
+      {"thermcom4.dll"},
+      {"C:\\kit\\x86\\LUXCOM3.DLL", "--wait", "0"},
+      {"thermcom1 - Copie.dll"},
+      {"thermcom4", "luxcom3.dll", "--wait=1"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    ProbeOptions o;
+    std::string error;
+    ASSERT_EQ(ParseCommandLine(args, Examples, &o, &error), ParseOutcome::Run) << args[0] << ": " << error;
+    EXPECT_EQ(o.command, "info") << args[0];
+    const std::vector<std::string> drivers(args.begin(), args.begin() + (args.size() > 1 && args[1][0] != '-' ? 2 : 1));
+    EXPECT_EQ(o.drivers, drivers) << args[0];
   }
 }
 

@@ -36,7 +36,7 @@ TEST(LineFrames, EachFrameShowsTheReadingOfTheInstrumentItFits) {
       // Noise before a frame shifts its fields: what a driver would read.
       {"\x07\xFF" "400150000000450\r", FrameLayout::Neither,
        "\"\\x07\\xFF400150000000450\\r\"  " + neither + "; a driver would read: thermometer T1 +4 \xC2\xB0"
-       "C, T2 +0 \xC2\xB0" "C; light meter 4 lux"},
+       "C, T2 +0.0 \xC2\xB0" "C; light meter 4 lux"},
       // Bytes at the wrong baud rate.
       {"\xF0\x80\xF8\x1E\x80\xF0\r", FrameLayout::Neither,
        "\"\\xF0\\x80\\xF8\\x1E\\x80\\xF0\\r\"  " + neither + "; a driver would read: thermometer T1 +0 \xC2\xB0"
@@ -64,6 +64,54 @@ TEST(LineFrames, EachFrameShowsTheReadingOfTheInstrumentItFits) {
             "   2,500  \"12\\r\"  NE CORRESPOND \xC3\x80 AUCUN DES DEUX APPAREILS (mauvaise vitesse, c\xC3\xA2"
             "ble d\xC3\xA9" "fectueux, autre appareil ou parasites) ; message trop court : aucune mesure lue");
   SetLanguage(Language::English);
+}
+
+// A reading shows the decimals it was sent with: the thermometer's flag says
+// tenths (19.0, not 19) or whole degrees; the light meter's field as it is
+// written; and never fewer than a garbled field's value needs.
+TEST(LineFrames, EachReadingShowsTheResolutionItWasSentWith) {
+  const struct {
+    std::string bytes;
+    std::string reading;  // after the frame's bytes
+  } cases[] = {
+      {"401011101900190\r", "thermometer: T1 +19.0 \xC2\xB0" "C, T2 +19.0 \xC2\xB0" "C"},
+      {"401011001900190\r", "thermometer: T1 +190 \xC2\xB0" "C, T2 +19.0 \xC2\xB0" "C"},
+      {"411010101900000\r", "thermometer: T1 -0.0 \xC2\xB0" "C, T2 +190 \xC2\xB0" "C"},
+      {"400150000000450\r", "light meter: 450 lux"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DescribeFrame({0, c.bytes}), "   0.000  \"" + c.bytes.substr(0, 15) + "\\r\"  " + c.reading);
+  }
+  // The light meter's field written with its point: as many decimals.
+  EXPECT_NE(DescribeFrame({0, "4001500000012.0\r"}).find("light meter 12.0 lux"), std::string::npos);
+  // T1 in tenths from a field 01.5: 0.15 needs two decimals.
+  EXPECT_NE(DescribeFrame({0, "4010111019001.5\r"}).find("T1 +0.15 \xC2\xB0"), std::string::npos);
+}
+
+// What watch knows of a driver's columns before their values come: the
+// most decimals the instrument's whole frames heard on its port carried.
+TEST(LineFrames, EachChannelsDecimalsComeFromTheWholeFramesOfItsInstrument) {
+  const std::string tenths = "401011101900190\r", whole = "401010001900190\r", t1Tenths = "401010101900190\r";
+  const std::string light = "400150000000450\r";
+  struct Case {
+    Instrument instrument;
+    std::vector<std::string> frames;
+    std::vector<int> decimals;  // T1, T2, T1*10, T2*10; or the light meter's one
+  };
+  const Instrument T = Instrument::Thermometer, L = Instrument::LightMeter;
+  const Case cases[] = {
+      {T, {tenths}, {1, 1, 0, 0}},
+      {T, {whole}, {0, 0, 0, 0}},
+      // A tail first (a port opened mid-frame) says nothing; the most of the rest.
+      {T, {"11\r", whole, t1Tenths}, {1, 0, 0, 0}},
+      {T, {}, {}},
+      {T, {light}, {}},  // the other instrument's frames
+      {L, {light}, {0}},
+      {L, {"\x07" + tenths}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChannelDecimals(c.instrument, c.frames), c.decimals) << c.frames.size() << " frames";
+  }
 }
 
 TEST(LineFrames, TheSplitterCutsAtCarriageReturnsAcrossReads) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # probe.exe find under Wine, in English and in French: a light meter behind
 # COM3, thermometers behind COM4 and COM12, and nothing behind COM5, each a
-# pseudo-terminal; and the warning of info and watch when a driver's port
-# carries the other instrument, or nothing.
+# pseudo-terminal; the warning of info and watch when a driver's port
+# carries the other instrument, or nothing; and the advice for a copy named
+# as its original, with the port of its instrument.
 # usage: probe_find_wine_test.sh WIN32_BUILD_DIR WIN64_BUILD_DIR INSTRUMENT_SIM WORK_DIR
 set -euo pipefail
 
@@ -158,6 +159,41 @@ C.UTF-8|$drivers/thermcom5.dll|
 fr_FR.UTF-8|$drivers/thermcom5.dll|
 C.UTF-8|$work/luxcom200.dll|probe: COM200, the port of luxcom200.dll, does not exist on this computer: luxcom200.dll reads nothing (probe find lists the ports there are)
 CASES
+# A copy named as its original (thermcom1 - Copie.dll) opens COM1 as the
+# original does: the rule, with a port where a thermometer is, never a name
+# another file beside the copy has. Both probes; find says the same of the
+# copies in its folder.
+copy_advice="probe: thermcom1 - Copie.dll opens COM1, as the file it was copied from does: its name gives no port, so it opens the port it was made for. The number in a driver's name is its port"
+for probe_exe in "$probe" "$win64/tools/probe.exe"; do
+  [ -f "$probe_exe" ] || continue
+  build_dir=$(dirname "$(dirname "$probe_exe")")
+  bits=$(basename "$build_dir")
+  while IFS='|' read -r language beside expected; do
+    folder="$work/copies-$bits-${beside// /-}"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp "$build_dir/drivers/thermcom1.dll" "$folder/thermcom1.dll"
+    cp "$build_dir/drivers/thermcom1.dll" "$folder/thermcom1 - Copie.dll"
+    for name in ${beside#-}; do cp "$build_dir/drivers/thermcom1.dll" "$folder/$name"; done
+    all_queued
+    status=0
+    got=$(cd "$folder" && env -u LC_ALL -u LC_MESSAGES LANG="$language" wine "$probe_exe" info "thermcom1 - Copie.dll" \
+          --wait 0 2>&1 >/dev/null) || status=$?
+    [ "$status" = 0 ] && [ "$got" = "$expected" ] ||
+      fail "$bits info copy beside '$beside' ($language): exit $status, standard error '$got', expected '$expected'"
+  done <<CASES
+C.UTF-8|-|$copy_advice: there is a TM906 thermometer on COM4; for it, rename the copy thermcom4.dll.
+fr_FR.UTF-8|-|probe: thermcom1 - Copie.dll ouvre COM1, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine. Le nombre dans le nom d'un pilote est son port : il y a un thermomètre TM906 sur COM4 ; pour cet appareil, renommez la copie en thermcom4.dll.
+C.UTF-8|thermcom4.dll|$copy_advice: there is a TM906 thermometer on COM12; for it, rename the copy thermcom12.dll.
+C.UTF-8|thermcom4.dll thermcom12.dll|$copy_advice (thermcom12.dll opens COM12): name the copy for the port of its instrument, which probe find shows.
+CASES
+  all_queued
+  (cd "$work/copies-$bits--" && "${en[@]}" wine "$probe_exe" find COM3 COM4 COM5 COM12 --seconds 3) >"$work/out" 2>"$work/err" ||
+    fail "$bits find beside a copy: $(cat "$work/err")"
+  grep -qxF "$(printf 'Z:%s' "${work//\//\\}")\\copies-$bits--\\${copy_advice#probe: }: there is a TM906 thermometer on COM4; for it, rename the copy thermcom4.dll." \
+    "$work/out" || fail "$bits find beside a copy: $(cat "$work/out")"
+done
+
 # watch warns as info does, once, before its rows.
 all_queued
 status=0

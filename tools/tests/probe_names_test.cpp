@@ -15,10 +15,10 @@ void Copy(const std::string& from, const std::string& to) {
 }
 
 TEST(ProbeNames, AMisnamedCopySaysThePortItOpensAndTheNameMeant) {
-  TempDir dir;
   const struct {
     const char* copy;
     std::string warning;
+    const char* beside = nullptr;  // another file in its folder
   } cases[] = {
       {"thermcom12.so.so",
        "probe: thermcom12.so.so opens /dev/ttyS1: its name gives no port, so it opens the port it was made for; to open "
@@ -28,8 +28,22 @@ TEST(ProbeNames, AMisnamedCopySaysThePortItOpensAndTheNameMeant) {
        "probe: thermcom012.so opens /dev/ttyS1: its name gives no port, so it opens the port it was made for; to open "
        "/dev/ttyS11, rename it thermcom12.so\n"},
       {"thermcom2.so", ""},
+      // A copy named as its original opens the same port: the rule, not
+      // the original's name.
+      {"thermcom2 - Copie.so",
+       "probe: thermcom2 - Copie.so opens /dev/ttyS1, as the file it was copied from does: its name gives no port, "
+       "so it opens the port it was made for. The number in a driver's name is its port (thermcom12.so opens "
+       "/dev/ttyS11): name the copy for the port of its instrument, which probe find shows.\n",
+       "thermcom2.so"},
+      // The name meant is another file's: not advised.
+      {"thermcom12.so.so",
+       "probe: thermcom12.so.so does not open /dev/ttyS11: its name gives no port, so it opens the port it was made "
+       "for; thermcom12.so, the name that opens /dev/ttyS11, is already another file's in this folder.\n",
+       "THERMCOM12.so"},
   };
   for (const auto& c : cases) {
+    TempDir dir;
+    if (c.beside != nullptr) Copy(THERMCOM2_SO, dir / c.beside);
     Copy(THERMCOM2_SO, dir / c.copy);
     const Result r = RunCommand(PROBE, {"info", dir / c.copy, "--wait", "0"});
     EXPECT_EQ(r.exitCode, 0) << c.copy << ": " << r.err;

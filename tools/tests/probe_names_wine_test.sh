@@ -6,7 +6,9 @@
 # folder there; copies whose names give no port (thermcom12.dll.dll, a
 # number with a zero) named with the port they open and the name meant, by
 # info, watch and find, in English and in French; a driver named without its
-# extension; a port typed as "COM 4" or "4".
+# extension; a driver named alone that is beside probe.exe (run from the
+# kit's root); a driver as the command and a misspelt command; a port typed
+# as "COM 4" or "4"; readings shown with the decimals they are sent in.
 # usage: probe_names_wine_test.sh WIN32_BUILD_DIR WIN64_BUILD_DIR INSTRUMENT_SIM WORK_DIR
 set -euo pipefail
 
@@ -40,7 +42,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 wine_ports_prefix "$log"
 wine_ports_point "$work/ports" "$log" 1
-"$sim" thermometer --link "$work/ports/com1" --rate 10 >"$work/sim.log" 2>&1 &
+"$sim" thermometer --link "$work/ports/com1" --rate 10 --t1 const:19 --t2 const:98.6 >"$work/sim.log" 2>&1 &
 sims+=($!)
 wine_ports_wait_links "$work/ports" 1 || fail "the simulator made no link"
 
@@ -83,10 +85,38 @@ for bits in x86 x64; do
   # The other word size's file: the first bytes checked there say so.
   run "$bits info the other word size's file" 1 -- wine "$probe" info 'Łódź\luxcom2.dll' --wait 0
   grep -qF "this probe.exe (from $bits) loads $only files only" err || fail "$bits other word size: $(cat err)"
-  # The probe's own folder, where it finds a driver named without a folder.
-  (cd ailleurs && wine "$probe" info thermcom1.dll --wait 0) >out 2>err && fail "$bits info from elsewhere loaded"
+  # A driver named without a folder, not here but beside probe.exe: that
+  # one, said by its path from here (the kit's root: x86\thermcom1.dll), or
+  # its whole path.
+  mkdir -p "kit/$bits"
+  cp "$build/tools/probe.exe" "$build/drivers/thermcom1.dll" "kit/$bits/"
+  (cd kit && wine "$bits/probe.exe" info thermcom1.dll --wait 0) >out 2>err || fail "$bits info from the kit's root: $(cat err)"
+  has_line "$bits kit's root" err "probe: thermcom1.dll is not in this folder: using $bits\thermcom1.dll, the one beside probe.exe."
+  has_line "$bits kit's root" out "driver:        $bits\thermcom1.dll"
+  (cd ailleurs && wine "$probe" info thermcom1.dll --wait 0) >out 2>err || fail "$bits info from elsewhere: $(cat err)"
   has_line "$bits own folder" err \
-    "probe: thermcom1.dll: no such file here; there is one at $(windows_path "$here/Łódź/thermcom1.dll"): give that path, for example  probe info $(windows_path "$here/Łódź/thermcom1.dll")"
+    "probe: thermcom1.dll is not in this folder: using $(windows_path "$here/Łódź/thermcom1.dll"), the one beside probe.exe."
+  # A driver as the command is shown by info; a misspelt command runs nothing.
+  run "$bits probe Łódź\thermcom1" 0 -- wine "$probe" 'Łódź\thermcom1' --wait 0
+  has_line "$bits probe Łódź\thermcom1" out 'driver:        Łódź\thermcom1.dll'
+  echo "the morning's readings" >matin.csv
+  run "$bits probe wacth" 2 -- wine "$probe" wacth 'Łódź\thermcom1.dll' --csv --output matin.csv --replace
+  has_line "$bits probe wacth" err \
+    "probe: unknown command 'wacth': did you mean watch? Nothing was run: type the command again with watch."
+  [ "$(cat matin.csv)" = "the morning's readings" ] || fail "$bits probe wacth changed matin.csv"
+  run "$bits probe fnd, French" 2 -- env LANG=fr_FR.UTF-8 wine "$probe" fnd
+  has_line "$bits probe fnd, French" err \
+    "probe: commande inconnue « fnd » : vouliez-vous dire find ? Rien n'a été lancé : retapez la commande avec find."
+  # Each reading with the decimals it is sent in: tenths, 19.0 and not 19,
+  # on line and from watch's first row on (T1*10 whole).
+  run "$bits line, tenths" 0 -- wine "$probe" line COM1 --count 4 --seconds 60
+  [ "$(sed -n 's/^ *[0-9.]*  "[0-9]*\\r"  //p' out | tail -n +2 | sort -u)" = "thermometer: T1 +19.0 °C, T2 +98.6 °C" ] ||
+    fail "$bits line, tenths: $(cat out)"
+  run "$bits watch, tenths" 0 -- wine "$probe" watch 'Mes documents\Élève\thermcom1.dll' --csv --count 4 \
+    --interval 0.1 --wait 60 --output 'dixièmes.csv'
+  rows=$(tail -n +2 dixièmes.csv)
+  [ "$(grep -cvE '^[^,]+,-?[0-9]+\.[0-9],-?[0-9]+\.[0-9],-?[0-9]+,-?[0-9]+\r?$' <<<"$rows")" = 0 ] &&
+    [ "$(grep -cE ',19\.0,98\.6,190,986\r?$' <<<"$rows")" -ge 3 ] || fail "$bits watch, tenths: $rows"
 
   # A near miss, loaded with another driver from Élève: warned, and the CSV
   # written into Łódź.

@@ -96,12 +96,16 @@ expect_run "line given a driver" 2 "$empty" \
 expect_run "info given a port" 2 "$empty" \
   "probe: COM4 is a serial port, not a driver file: to see what arrives on it, type  probe line COM4  or  probe find COM4" \
   -- wine "$probe" info COM4
-# Run from the kit's root, a driver named without its folder is found in x86.
+# Run from the kit's root, a driver named without its folder is found in
+# x86: used when it is beside the probe, else given as the path to type.
 mkdir -p "$work/kit/x86"
 cp "$probe" "$drivers/luxcom3.dll" "$work/kit/x86/"
-(cd "$work/kit" && wine x86/probe.exe info luxcom3.dll) >"$work/out" 2>"$work/err" && fail "info luxcom3.dll from the kit's root loaded"
-grep -qE '^probe: luxcom3\.dll: no such file here; there is one at .*x86\\luxcom3\.dll: give that path' "$work/err" ||
-  fail "info from the kit's root: $(cat "$work/err")"
+(cd "$work/kit" && wine x86/probe.exe info luxcom3.dll --wait 0) >"$work/out" 2>"$work/err" ||
+  fail "info luxcom3.dll from the kit's root: $(cat "$work/err")"
+grep -qxF 'driver:        x86\luxcom3.dll' "$work/out" || fail "info from the kit's root: $(cat "$work/out")"
+(cd "$work/kit" && wine "$probe" info luxcom3.dll) >"$work/out" 2>"$work/err" && fail "info luxcom3.dll from the kit's root loaded"
+grep -qxF 'probe: luxcom3.dll: no such file here; there is one at x86\luxcom3.dll: give that path, for example  probe info x86\luxcom3.dll' \
+  "$work/err" || fail "info from the kit's root with another probe: $(cat "$work/err")"
 
 # The instruments: constant readings, so that what arrives can be compared.
 "$sim" thermometer --link "$ports/com2" --rate 10 --t1 const:-12.3 --t2 const:98.6 --t2-unit F \

@@ -67,16 +67,23 @@ TEST(ColumnDecimals, KeepsTheMostDecimalsSeenAndWholeColumnsWhole) {
   struct Case {
     std::vector<double> values;
     std::vector<std::string> texts;
+    int sent;  // the decimals the instrument sends, when known beforehand; else -1
   };
   const Case cases[] = {
-      {{23.9, 24.0, 24.1, -1.0}, {"23.9", "24.0", "24.1", "-1.0"}},
-      {{24.0, 23.9, 24.0}, {"24", "23.9", "24.0"}},  // as many as seen so far
-      {{986, 1234, 0, -123}, {"986", "1234", "0", "-123"}},
-      {{0.25, 1.5, 2}, {"0.25", "1.50", "2.00"}},
-      {{1.0 / 3, 2}, {"0.33333333333333331", "2"}},  // beyond the most: all its digits, the column unchanged
+      {{23.9, 24.0, 24.1, -1.0}, {"23.9", "24.0", "24.1", "-1.0"}, -1},
+      {{24.0, 23.9, 24.0}, {"24", "23.9", "24.0"}, -1},  // as many as seen so far
+      {{986, 1234, 0, -123}, {"986", "1234", "0", "-123"}, -1},
+      {{0.25, 1.5, 2}, {"0.25", "1.50", "2.00"}, -1},
+      {{1.0 / 3, 2}, {"0.33333333333333331", "2"}, -1},  // beyond the most: all its digits, the column unchanged
+      // Known to come in tenths: the first rows too.
+      {{17.0, 17.2, 0}, {"17.0", "17.2", "0.0"}, 1},
+      {{190, 172}, {"190", "172"}, 0},
+      {{17.25, 17}, {"17.25", "17.00"}, 1},  // more than said: as many as seen
+      {{17}, {"17.000000"}, 9},              // no more than a value is ever written with
   };
   for (const Case& c : cases) {
     ColumnDecimals columns(2);
+    if (c.sent >= 0) columns.AtLeast(1, c.sent);
     for (size_t i = 0; i < c.values.size(); ++i) {
       EXPECT_EQ(columns.Format(1, c.values[i]), c.texts[i]) << "value " << i << " of " << c.texts.back();
       EXPECT_EQ(columns.Format(0, 7), "7") << "the other column";
