@@ -52,6 +52,18 @@ bool Fits(const std::string& there, const AppendColumn& column) {
   return field.compare(0, prefix.size(), prefix) == 0;
 }
 
+// A row's time: the form watch writes ("2026-05-04 11:30:00,120", or with
+// --utc "2026-05-04T09:30:00.120Z") whatever separator the row has, else
+// its first field.
+std::string RowTime(const std::string& line, const std::string& separator) {
+  const std::string text = !line.empty() && line[0] == '"' ? line.substr(1) : line;
+  const std::string shape = Shape(text.substr(0, 23));
+  const bool watchTime = shape.size() == 23 && shape.compare(0, 10, "0000-00-00") == 0 &&
+                         shape.compare(11, 8, "00:00:00") == 0 && shape.compare(20, 3, "000") == 0;
+  if (watchTime) return text.substr(0, text.size() > 23 && text[23] == 'Z' ? 24 : 23);
+  return Unquoted(Split(line, separator)[0]);
+}
+
 }  // namespace
 
 CsvFile ReadCsvFile(const std::string& existing, const std::string& separator) {
@@ -75,8 +87,8 @@ CsvFile ReadCsvFile(const std::string& existing, const std::string& separator) {
       }
       header = false;
     } else if (!line.empty()) {
-      if (file.rows++ == 0) file.firstTime = Unquoted(fields[0]);
-      file.lastTime = Unquoted(fields[0]);
+      file.lastTime = RowTime(line, separator);
+      if (file.rows++ == 0) file.firstTime = file.lastTime;
     }
     start = end + 1;
   }

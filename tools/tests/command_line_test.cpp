@@ -399,18 +399,25 @@ TEST(Probe, WatchWritesCsvForTheUsersSpreadsheet) {
     std::string expected;
   };
   const std::string bom = "\xEF\xBB\xBF";
+  // No instrument here: the names before any frame, with room for a unit,
+  // and empty cells.
+  auto Columns = [](const std::string& separator) {
+    std::string columns;
+    for (const char* name : {"thermcom2.so:T1 ", "thermcom2.so:T2 ", "thermcom2.so:T1\\*10 ", "thermcom2.so:T2\\*10 ",
+                             "luxcom2.so:ch0"}) {
+      columns += separator + name + " {8}";
+    }
+    return columns + "\n";
+  };
   const Case cases[] = {
       {{}, {"--utc"},
-       bom + "time \\(UTC\\),thermcom2.so:T1 ,thermcom2.so:T2 ,thermcom2.so:T1\\*10 ,thermcom2.so:T2\\*10 ,luxcom2.so:ch0\n"
-             "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,0,0,0,0,0\n){3}"},
+       bom + "time \\(UTC\\)" + Columns(",") + "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,,,,,\n){3}"},
       {{}, {},
-       bom + "time,thermcom2.so:T1 ,thermcom2.so:T2 ,thermcom2.so:T1\\*10 ,thermcom2.so:T2\\*10 ,luxcom2.so:ch0\n"
-             "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},0,0,0,0,0\n){3}"},
+       bom + "time" + Columns(",") + "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,,\n){3}"},
       // A French spreadsheet: semicolons, and the decimal comma in the
       // seconds of the local time.
       {{"LC_ALL=fr_FR.UTF-8"}, {},
-       bom + "heure;thermcom2.so:T1 ;thermcom2.so:T2 ;thermcom2.so:T1\\*10 ;thermcom2.so:T2\\*10 ;luxcom2.so:ch0\n"
-             "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};0;0;0;0;0\n){3}"},
+       bom + "heure" + Columns(";") + "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};;;;;\n){3}"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -432,8 +439,8 @@ TEST(Probe, WatchTableWritesTheTimeAsTheLanguageWritesDecimals) {
     std::vector<std::string> environment;
     const char* row;
   } cases[] = {
-      {{"LC_ALL=C.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d\\.\\d( +0){4}"},
-      {{"LC_ALL=fr_FR.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d,\\d( +0){4}"},
+      {{"LC_ALL=C.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d\\.\\d +"},  // no instrument: empty cells
+      {{"LC_ALL=fr_FR.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d,\\d +"},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> args = {"watch", THERMCOM2_SO, "--count", "2", "--interval", "0.05", "--wait", "0"};
