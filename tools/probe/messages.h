@@ -110,11 +110,25 @@ enum class MessageId {
   UsageAppendOrReplace,
   UsageOutputOnly,            // {1} the option
   OutputExists,               // {1} the file
-  OutputOtherColumns,         // {1} the file, {2} the column's number, {3} its name there, {4} here
-  OutputOtherTimes,           // {1} the file, {2} a time there, {3} a time here
+  OutputOtherColumns,         // {1} the file, {2} the column's number, {3} its name there, {4} here,
+                              // {5} OutputHolds or nothing, {6} a file name to give instead
+  OutputOtherTimes,           // {1} the file, {2} a time there, {3} a time here, {4} OutputHolds or
+                              // nothing, {5} a file name to give instead
   WatchReadingsStill,         // {1} the driver file, {2} seconds: a thermometer's
   WatchLightStill,            // {1} the driver file, {2} seconds: a light meter's
   WatchReadingsMoving,        // {1} the driver file
+  // Watch: a recording started before the instrument speaks, a unit that
+  // changes, a port that goes while another appears
+  OutputHolds,                // {1} rows, {2} the first row's time, {3} the last row's
+  WatchAppendWaiting,         // {1} the file, {2} the driver files not heard yet
+  WatchSilentAtStart,         // {1} the driver file, {2} seconds
+  WatchNothingYet,            // {1} the driver file, {2} seconds
+  WatchFirstReadings,         // {1} the driver file
+  WatchUnitChanged,           // {1} the driver file, {2} the input's name now, {3} before
+  WatchUnitChangedNewFile,    // {1} .. {3} as above, {4} the file so far, {5} the file from now on
+  WatchPortGone,              // {1} the driver's port, {2} the port that appeared, {3} the driver file,
+                              // {4} the driver file for {2}
+  WatchPortStillMissing,      // {1} .. {4} as above
   // Names near a driver's or a port's
   NameMissOpensBuiltPort,     // {1} the file, {2} the port it opens, {3} the port meant, {4} the name that opens it
   NameMissOpensOtherPort,     // {1} the file, {2} the port meant, {3} the name that opens it

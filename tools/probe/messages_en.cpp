@@ -127,9 +127,11 @@ const char* EnglishText(MessageId id) {
       return "{1}, the port of {2}, is in use by another program: {2} reads nothing until that program is closed";
     case MessageId::CheckAccessDenied: return "{1}, the port of {2}: access denied; {2} reads nothing";
     case MessageId::CheckNoSuchPort:
-      return "{1}, the port of {2}, does not exist on this computer: {2} reads nothing (probe find lists the ports "
-             "there are)";
-    case MessageId::CheckCannotOpen: return "{1}, the port of {2}, cannot be opened: {2} reads nothing";
+      return "{1}, the port of {2}, is not on this computer now: {2} reads nothing until {1} is there. Plug the "
+             "adapter into the same USB socket as when it got {1} (probe find lists the ports there are)";
+    case MessageId::CheckCannotOpen:
+      return "{1}, the port of {2}, cannot be opened now: {2} reads nothing until it can (it tries again every "
+             "second)";
     // Info and watch
     case MessageId::LoadNoSuchFile: return "{1}: no such file";
     case MessageId::LoadNoSuchFileButThere:
@@ -190,13 +192,13 @@ const char* EnglishText(MessageId id) {
     case MessageId::UsageOutputOnly: return "{1} applies to watch --output only (see probe help)";
     case MessageId::OutputExists:
       return "{1} already exists and is left as it is: give another file name, or add --append to add the "
-             "readings to it, or --replace to write over it";
+             "readings to it (--replace would delete what it holds and write the new readings in its place)";
     case MessageId::OutputOtherColumns:
-      return "{1} has other columns than these drivers (column {2} is \"{3}\" there, \"{4}\" here), so the "
-             "readings are not added to it: give another file name, or --replace to write over it";
+      return "{1} has other columns than these drivers (column {2} is \"{3}\" there, \"{4}\" here), so nothing "
+             "was added to it{5}: give another file name, for example {6}";
     case MessageId::OutputOtherTimes:
-      return "{1} writes its times another way (\"{2}\" there, \"{3}\" here), so the readings are not added "
-             "to it: give another file name, or --replace to write over it";
+      return "{1} writes its times another way (\"{2}\" there, \"{3}\" here), so nothing was added to it{4}: "
+             "give another file name, for example {5}";
     case MessageId::WatchReadingsStill:
       return "{1}: none of its readings has changed for {2} s. Is the instrument still on, and its cable "
              "plugged in? (A steady bath can hold a value that long.)";
@@ -204,6 +206,32 @@ const char* EnglishText(MessageId id) {
       return "{1}: its reading has not changed for {2} s. Is the instrument still on, and its cable plugged in? "
              "(A steady light can hold a value that long.)";
     case MessageId::WatchReadingsMoving: return "{1}: its readings are changing again.";
+    // Watch: a recording started before the instrument speaks, a unit that
+    // changes, a port that goes while another appears
+    case MessageId::OutputHolds: return " (the file, unchanged, holds {1} {1:reading|readings}, from {2} to {3})";
+    case MessageId::WatchAppendWaiting:
+      return "nothing is added to {1} until the readings of {2} have come, so that their units can be checked "
+             "against the file's columns; waiting for them (Ctrl-C ends)";
+    case MessageId::WatchSilentAtStart:
+      return "{1}: nothing has come from its instrument within {2} s. Its columns stay empty until the instrument "
+             "sends, and watch goes on; the units are added to the columns' names then.";
+    case MessageId::WatchNothingYet:
+      return "{1}: nothing has come from its instrument for {2} s, since watch started, so its columns are empty. "
+             "Is the instrument switched on, and its cable and adapter plugged in? (probe find says which port it "
+             "is on)";
+    case MessageId::WatchFirstReadings:
+      return "{1}: its instrument has started sending; its readings are recorded from now on.";
+    case MessageId::WatchUnitChanged:
+      return "{1}: the instrument now sends \"{2}\" where it sent \"{3}\": the rows from here on come under a new "
+             "header that says \"{2}\".";
+    case MessageId::WatchUnitChangedNewFile:
+      return "{1}: the instrument now sends \"{2}\" where it sent \"{3}\". So that no value stands under "
+             "another unit, {4} ends here with the readings in \"{3}\", and the recording goes on in {5}.";
+    case MessageId::WatchPortGone:
+      return "{1} is gone and {2} has appeared: if the adapter is on {2}, use {4} ({3} reads {1} only; its readings "
+             "stay at their last values until {1} is back)";
+    case MessageId::WatchPortStillMissing:
+      return "{1}, the port of {3}, is still not there, and {2} has appeared: if the adapter is on {2}, use {4}";
     // Names near a driver's or a port's
     case MessageId::NameMissOpensBuiltPort:
       return "{1} opens {2}: its name gives no port, so it opens the port it was made for; to open {3}, rename it {4}";

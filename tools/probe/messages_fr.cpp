@@ -156,9 +156,12 @@ const char* FrenchText(MessageId id) {
              "restera ouvert";
     case MessageId::CheckAccessDenied: return "{1}, le port de {2} : accès refusé ; {2} ne lira rien";
     case MessageId::CheckNoSuchPort:
-      return "{1}, le port de {2}, n'existe pas sur cet ordinateur : {2} ne lira rien (probe find donne la liste "
-             "des ports présents)";
-    case MessageId::CheckCannotOpen: return "impossible d'ouvrir {1}, le port de {2} : {2} ne lira rien";
+      return "{1}, le port de {2}, n'existe pas sur cet ordinateur pour le moment : {2} ne lira rien tant que {1} "
+             "ne sera pas là. Branchez l'adaptateur USB-série sur la même prise USB que lorsqu'il a reçu le "
+             "numéro {1} (probe find donne la liste des ports présents)";
+    case MessageId::CheckCannotOpen:
+      return "impossible d'ouvrir {1}, le port de {2}, pour le moment : {2} ne lira rien tant qu'il ne pourra pas "
+             "l'ouvrir (il réessaie chaque seconde)";
     // Info and watch
     case MessageId::LoadNoSuchFile: return "{1} : fichier introuvable";
     case MessageId::LoadNoSuchFileButThere:
@@ -228,15 +231,14 @@ const char* FrenchText(MessageId id) {
     case MessageId::UsageOutputOnly: return "{1} ne s'emploie qu'avec watch --output (tapez probe help pour l'aide)";
     case MessageId::OutputExists:
       return "{1} existe déjà et n'a pas été modifié : indiquez un autre nom de fichier, ou ajoutez --append "
-             "pour ajouter les relevés à la fin de ce fichier, ou --replace pour le remplacer";
+             "pour écrire les relevés à la fin de ce fichier (--replace, lui, effacerait tout ce que contient ce "
+             "fichier pour y écrire les nouveaux relevés)";
     case MessageId::OutputOtherColumns:
       return "les colonnes de {1} ne correspondent pas à celles de ces pilotes (colonne {2} : « {3} » dans le "
-             "fichier, « {4} » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou "
-             "ajoutez --replace pour remplacer ce fichier.";
+             "fichier, « {4} » ici) : rien n'y a été ajouté{5}. Indiquez un autre nom de fichier, par exemple {6}.";
     case MessageId::OutputOtherTimes:
-      return "l'heure est écrite sous une autre forme dans {1} (« {2} » dans le fichier, « {3} » ici) : aucun "
-             "relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou ajoutez --replace pour remplacer ce "
-             "fichier.";
+      return "l'heure est écrite sous une autre forme dans {1} (« {2} » dans le fichier, « {3} » ici) : rien n'y "
+             "a été ajouté{4}. Indiquez un autre nom de fichier, par exemple {5}.";
     case MessageId::WatchReadingsStill:
       return "{1} : aucune de ses mesures n'a changé depuis {2} s. Vérifiez que l'appareil est toujours allumé "
              "et que son câble est bien branché. (Dans un bain très stable, la température peut toutefois rester "
@@ -246,6 +248,34 @@ const char* FrenchText(MessageId id) {
              "son câble est bien branché. (Sous un éclairage très stable, l'éclairement peut toutefois rester "
              "identique aussi longtemps.)";
     case MessageId::WatchReadingsMoving: return "{1} : ses mesures changent de nouveau.";
+    // Watch : un enregistrement lancé avant que l'appareil n'envoie quoi que ce soit, une unité qui
+    // change, un port qui disparaît pendant qu'un autre apparaît
+    case MessageId::OutputHolds: return " (contenu du fichier, inchangé : {1} {1:relevé|relevés}, du {2} au {3})";
+    case MessageId::WatchAppendWaiting:
+      return "rien ne sera ajouté à {1} avant l'arrivée des mesures de {2}, dont les unités doivent d'abord être "
+             "comparées aux colonnes du fichier ; en attente (Ctrl+C pour arrêter)";
+    case MessageId::WatchSilentAtStart:
+      return "{1} : l'appareil n'a rien envoyé en {2} s. Ses colonnes restent vides tant qu'il n'envoie rien, et "
+             "l'enregistrement continue ; l'unité sera ajoutée au nom de chaque colonne dès ses premières mesures.";
+    case MessageId::WatchNothingYet:
+      return "{1} : l'appareil n'a rien envoyé depuis {2} s, c'est-à-dire depuis le lancement, et ses colonnes "
+             "restent vides. Vérifiez que l'appareil est allumé, que son câble est branché et que l'adaptateur "
+             "USB-série l'est aussi (probe find indique sur quel port il se trouve).";
+    case MessageId::WatchFirstReadings:
+      return "{1} : l'appareil a commencé à envoyer ses mesures ; elles sont enregistrées à partir de maintenant.";
+    case MessageId::WatchUnitChanged:
+      return "{1} : l'appareil envoie maintenant « {2} » au lieu de « {3} » : les relevés suivants sont écrits "
+             "sous un nouvel en-tête, qui indique « {2} ».";
+    case MessageId::WatchUnitChangedNewFile:
+      return "{1} : l'appareil envoie maintenant « {2} » au lieu de « {3} ». Pour qu'aucune mesure ne se retrouve "
+             "sous une autre unité, {4} s'arrête ici, avec les relevés en « {3} », et l'enregistrement continue "
+             "dans {5}.";
+    case MessageId::WatchPortGone:
+      return "{1} a disparu et {2} vient d'apparaître : si l'adaptateur USB-série est maintenant sur {2}, utilisez "
+             "{4} ({3} ne lit que {1} ; ses mesures restent à leur dernière valeur jusqu'au retour de {1})";
+    case MessageId::WatchPortStillMissing:
+      return "{1}, le port de {3}, n'est toujours pas là, et {2} vient d'apparaître : si l'adaptateur USB-série "
+             "est sur {2}, utilisez {4}";
     // Names near a driver's or a port's
     case MessageId::NameMissOpensBuiltPort:
       return "{1} ouvre {2} : son nom ne désigne aucun port, le pilote ouvre donc le port prévu à l'origine ; "

@@ -27,8 +27,7 @@ bool OpenWatchOutput(const std::string& path, OutputMode mode, WatchOutput* outp
   return true;
 }
 
-bool StartWatchOutput(WatchOutput* output, const std::string& header, const std::string& separator,
-                      const std::string& timeField, std::string* error) {
+bool StartWatchOutput(WatchOutput* output, const std::string& header, std::string* error) {
   std::FILE* file = output->file;
   if (output->mode == OutputMode::Replace && !output->created && !TruncateOutputFile(file)) {
     *error = Text(MessageId::CannotWrite, {output->path});
@@ -39,21 +38,28 @@ bool StartWatchOutput(WatchOutput* output, const std::string& header, const std:
     char buffer[65536];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) existing.append(buffer, n);
   }
-  if (existing.empty()) {
+  output->existing = existing;
+  if (existing.empty() || header.empty()) {
+    if (!existing.empty()) ResumeWatchOutput(output);  // the table: no columns to check
     WriteWatchText(output, header);
     return true;
   }
-  if (!header.empty()) {
-    const std::string mark = Utf8ByteOrderMark;
-    const std::string bare = header.substr(header.compare(0, mark.size(), mark) == 0 ? mark.size() : 0);
-    *error = CsvAppendMismatch(output->path, existing, bare.substr(0, bare.find('\n')), separator, timeField);
-    if (!error->empty()) return false;
-  }
+  output->pending = true;
+  return true;
+}
+
+void ResumeWatchOutput(WatchOutput* output) {
   // Writing after reading takes a seek; a row cut short by an ended run
   // gets its line end, so that the next row starts a line of its own.
-  std::fseek(file, 0, SEEK_END);
-  if (existing.back() != '\n') WriteWatchText(output, "\n");
-  return true;
+  std::fseek(output->file, 0, SEEK_END);
+  if (!output->existing.empty() && output->existing.back() != '\n') WriteWatchText(output, "\n");
+  output->pending = false;
+}
+
+void WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text) {
+  std::fseek(output->file, static_cast<long>(offset), SEEK_SET);
+  WriteWatchText(output, text);
+  std::fseek(output->file, 0, SEEK_END);
 }
 
 void WriteWatchText(WatchOutput* output, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "csv_append.h"
 
 struct WatchOutput {
   std::string path;
@@ -14,6 +15,10 @@ struct WatchOutput {
   std::FILE* file = nullptr;
   bool created = false;
   long rows = 0;
+  // --append to a file with content: what it holds, read at the start; no
+  // row goes in while pending, until every column has been checked.
+  bool pending = false;
+  std::string existing;
 };
 
 // Opens options.output. False with one line to say (exit status 2): the
@@ -22,14 +27,19 @@ struct WatchOutput {
 bool OpenWatchOutput(const std::string& path, OutputMode mode, WatchOutput* output, std::string* error);
 
 // Starts the file: header (with its byte-order mark and line end; empty for
-// the table) into a new or replaced file; when appending, nothing but a
-// check that the file was written the same way, which is false with one
-// line to say. separator and timeField as CsvAppendMismatch takes them.
-bool StartWatchOutput(WatchOutput* output, const std::string& header, const std::string& separator,
-                      const std::string& timeField, std::string* error);
+// the table) into a new or replaced file, or an empty one given --append.
+// Appending to a file with content writes nothing: output->existing gets
+// the content, and output->pending is set until ResumeWatchOutput.
+bool StartWatchOutput(WatchOutput* output, const std::string& header, std::string* error);
+
+// The end of a pending file, on a line of its own: rows go in from now on.
+void ResumeWatchOutput(WatchOutput* output);
 
 void WriteWatchRow(WatchOutput* output, const std::string& row);
 void WriteWatchText(WatchOutput* output, const std::string& text);
+// Writes text over the file's bytes from offset on, then goes back to its
+// end: a header's cell completed in place.
+void WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text);
 
 // Closes the file; removes it when the probe made it and wrote no row.
 void CloseWatchOutput(WatchOutput* output);

@@ -399,18 +399,25 @@ TEST(Probe, WatchWritesCsvForTheUsersSpreadsheet) {
     std::string expected;
   };
   const std::string bom = "\xEF\xBB\xBF";
+  // No instrument here: the names before any frame, with room for a unit,
+  // and empty cells.
+  auto Columns = [](const std::string& separator) {
+    std::string columns;
+    for (const char* name : {"thermcom2.so:T1 ", "thermcom2.so:T2 ", "thermcom2.so:T1\\*10 ", "thermcom2.so:T2\\*10 ",
+                             "luxcom2.so:ch0"}) {
+      columns += separator + name + " {8}";
+    }
+    return columns + "\n";
+  };
   const Case cases[] = {
       {{}, {"--utc"},
-       bom + "time \\(UTC\\),thermcom2.so:T1 ,thermcom2.so:T2 ,thermcom2.so:T1\\*10 ,thermcom2.so:T2\\*10 ,luxcom2.so:ch0\n"
-             "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,0,0,0,0,0\n){3}"},
+       bom + "time \\(UTC\\)" + Columns(",") + "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,,,,,\n){3}"},
       {{}, {},
-       bom + "time,thermcom2.so:T1 ,thermcom2.so:T2 ,thermcom2.so:T1\\*10 ,thermcom2.so:T2\\*10 ,luxcom2.so:ch0\n"
-             "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},0,0,0,0,0\n){3}"},
+       bom + "time" + Columns(",") + "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,,\n){3}"},
       // A French spreadsheet: semicolons, and the decimal comma in the
       // seconds of the local time.
       {{"LC_ALL=fr_FR.UTF-8"}, {},
-       bom + "heure;thermcom2.so:T1 ;thermcom2.so:T2 ;thermcom2.so:T1\\*10 ;thermcom2.so:T2\\*10 ;luxcom2.so:ch0\n"
-             "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};0;0;0;0;0\n){3}"},
+       bom + "heure" + Columns(";") + "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};;;;;\n){3}"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -432,8 +439,8 @@ TEST(Probe, WatchTableWritesTheTimeAsTheLanguageWritesDecimals) {
     std::vector<std::string> environment;
     const char* row;
   } cases[] = {
-      {{"LC_ALL=C.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d\\.\\d( +0){4}"},
-      {{"LC_ALL=fr_FR.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d,\\d( +0){4}"},
+      {{"LC_ALL=C.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d\\.\\d +"},  // no instrument: empty cells
+      {{"LC_ALL=fr_FR.UTF-8"}, "\\d\\d:\\d\\d:\\d\\d,\\d +"},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> args = {"watch", THERMCOM2_SO, "--count", "2", "--interval", "0.05", "--wait", "0"};
@@ -461,7 +468,8 @@ TEST(Probe, PointsToTheCommandOrPortMeant) {
       {{"watch", "thermcom2.so", "/dev/ttyUSB0"}, 2,
        "probe: /dev/ttyUSB0 is a serial port, not a driver file: to see what arrives on it, type  probe line "
        "/dev/ttyUSB0  or  probe find /dev/ttyUSB0\n"},
-      {{"luxcom1.dll"}, 2, "probe: unknown command 'luxcom1.dll': to try this driver, type  probe info luxcom1.dll\n"},
+      // A driver's name as the command is taken for info, which changes nothing.
+      {{"luxcom1.dll"}, 1, "probe: luxcom1.dll: no such file\n"},
       {{"line", "tty", "--seconds", "60"}, 1,
        "probe: tty: no such port (No such file or directory); probe find lists the ports there are; did you mean "
        "/dev/tty?\n"},
@@ -479,7 +487,7 @@ TEST(Probe, PointsToTheCommandOrPortMeant) {
 }
 
 // A driver file that is not where the probe looks, but beside the probe:
-// the error says where it is.
+// that one is meant, and the probe says it uses it.
 TEST(Probe, SaysWhereADriverFileIsWhenNotWhereGiven) {
   const std::string probeDir = std::string(PROBE).substr(0, std::string(PROBE).rfind('/') + 1);
   const std::string beside = probeDir + "thermcom_beside_probe.so";
@@ -487,8 +495,10 @@ TEST(Probe, SaysWhereADriverFileIsWhenNotWhereGiven) {
   const Result r = RunCommand(PROBE, {"info", "thermcom_beside_probe.so"});
   std::remove(beside.c_str());
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "probe: thermcom_beside_probe.so: no such file here; there is one at " + beside +
-                       ": give that path, for example  probe info " + beside + "\n");
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("probe: thermcom_beside_probe\\.so is not in this folder: using "
+                                                 "(.*/)?thermcom_beside_probe\\.so, the one beside probe\\.exe\\.\n"
+                                                 "probe: .*thermcom_beside_probe\\.so: cannot be loaded: .*\n")))
+      << r.err;
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(LineFrames, EachFrameShowsTheReadingOfTheInstrumentItFits) {
             "   2,500  \"412011009860012\\r\"  thermom\xC3\xA8tre : T1 -12 \xC2\xB0" "C, T2 +98,6 \xC2\xB0" "F");
   EXPECT_EQ(DescribeFrame({2.5, "400150000000521\r"}), "   2,500  \"400150000000521\\r\"  luxm\xC3\xA8tre : 521 lux");
   EXPECT_EQ(DescribeFrame({2.5, "12\r"}),
-            "   2,500  \"12\\r\"  NE CORRESPOND \xC3\x80 AUCUN DES DEUX APPAREILS (mauvaise vitesse, c\xC3\xA2"
+            "   2,500  \"12\\r\"  NE CORRESPOND \xC3\x80 AUCUN DES DEUX APPAREILS (vitesse de transmission incorrecte, c\xC3\xA2"
             "ble d\xC3\xA9" "fectueux, autre appareil ou parasites) ; message trop court : aucune mesure lue");
   SetLanguage(Language::English);
 }

@@ -157,7 +157,7 @@ C.UTF-8|$drivers/luxcom3.dll|
 C.UTF-8|$work/thermcom12.dll|
 C.UTF-8|$drivers/thermcom5.dll|
 fr_FR.UTF-8|$drivers/thermcom5.dll|
-C.UTF-8|$work/luxcom200.dll|probe: COM200, the port of luxcom200.dll, does not exist on this computer: luxcom200.dll reads nothing (probe find lists the ports there are)
+C.UTF-8|$work/luxcom200.dll|probe: COM200, the port of luxcom200.dll, is not on this computer now: luxcom200.dll reads nothing until COM200 is there. Plug the adapter into the same USB socket as when it got COM200 (probe find lists the ports there are)
 CASES
 # A copy named as its original (thermcom1 - Copie.dll) opens COM1 as the
 # original does: the rule, with a port where a thermometer is, never a name

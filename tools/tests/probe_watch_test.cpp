@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -18,8 +20,10 @@
 namespace {
 
 const std::string Bom = "\xEF\xBB\xBF";
-const std::string ThermHeader = "heure;T1 ;T2 ;T1\\*10 ;T2\\*10 \n";  // a regex
-const std::string ThermRow = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};0;0;0;0\n";
+// Regexes. No instrument here: the names before any frame, with room for
+// their units, and empty cells.
+const std::string ThermHeader = "heure;T1 {9};T2 {9};T1\\*10 {9};T2\\*10 {9}\n";
+const std::string ThermRow = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};;;;\n";
 
 std::vector<std::string> Watch(const std::string& driver, const std::string& csv, std::vector<std::string> more) {
   std::vector<std::string> args = {"watch", driver, "--csv", "--count", "2", "--interval", "0.05", "--wait", "0",
@@ -53,7 +57,8 @@ TEST(ProbeWatch, LeavesAFileThatIsThereAsItIsUnlessAskedAndLeavesNoEmptyFile) {
   const std::string before = "the first recording\n";
   const std::string refusal = "probe: " + csv +
                               " already exists and is left as it is: give another file name, or add --append to add "
-                              "the readings to it, or --replace to write over it\n";
+                              "the readings to it (--replace would delete what it holds and write the new readings in "
+                              "its place)\n";
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -91,53 +96,54 @@ TEST(ProbeWatch, LeavesAFileThatIsThereAsItIsUnlessAskedAndLeavesNoEmptyFile) {
   EXPECT_EQ(french.exitCode, 2);
   EXPECT_EQ(french.err, "probe : " + csv +
                             " existe déjà et n'a pas été modifié : indiquez un autre nom de fichier, ou ajoutez "
-                            "--append pour ajouter les relevés à la fin de ce fichier, ou --replace pour le "
-                            "remplacer\n");
+                            "--append pour écrire les relevés à la fin de ce fichier (--replace, lui, effacerait tout "
+                            "ce que contient ce fichier pour y écrire les nouveaux relevés)\n");
 }
 
-// --append adds rows under the same header, with no second byte-order
-// mark; a file written another way is refused and left as it was.
-TEST(ProbeWatch, AppendsOnlyUnderTheSameHeaderAndReplacesWhenAsked) {
+// --append into a file with other columns is refused at once and leaves it
+// as it was, saying what it holds; --replace writes over it. (Rows added
+// under the same header need an instrument: see below.)
+TEST(ProbeWatch, RefusesToAppendUnderOtherColumnsAndReplacesWhenAsked) {
   TempDir dir;
   const std::string csv = dir / "readings.csv";
-  const Result first = RunFrench(Watch(THERMCOM2_SO, csv, {"--append"}));
+  const Result first = RunFrench(Watch(THERMCOM2_SO, csv, {"--append"}));  // not there yet: made
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  const Result second = RunFrench(Watch(THERMCOM2_SO, csv, {"--append"}));
-  EXPECT_EQ(second.exitCode, 0) << second.err;
-  const std::string appended = ReadFile(csv);
-  EXPECT_TRUE(std::regex_match(appended, std::regex(Bom + ThermHeader + "(" + ThermRow + "){4}"))) << appended;
+  const std::string made = ReadFile(csv);
+  ASSERT_TRUE(std::regex_match(made, std::regex(Bom + ThermHeader + "(" + ThermRow + "){2}"))) << made;
+  const size_t firstRow = made.find('\n') + 1;
+  const std::string from = made.substr(firstRow, 23), to = made.substr(made.rfind('\n', made.size() - 2) + 1, 23);
 
   struct Case {
     std::vector<std::string> environment, args;
     std::string err;
   };
-  const std::string otherWay = " so the readings are not added to it: give another file name, or --replace to write "
-                               "over it\n";
+  const std::string holds = " (contenu du fichier, inchangé : 2 relevés, du " + from + " au " + to + ")";
   const Case cases[] = {
       {{"LC_ALL=fr_FR.UTF-8"}, Watch(LUXCOM2_SO, csv, {"--append"}),
-       "probe : les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 2 : « T1  » dans le "
-       "fichier, « ch0 » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou ajoutez "
-       "--replace pour remplacer ce fichier.\n"},
+       "probe : les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 3 : « T2 » dans le "
+       "fichier, «  » ici) : rien n'y a été ajouté" + holds + ". Indiquez un autre nom de fichier, par exemple " +
+       dir / "readings-2.csv" + ".\n"},
       {{"LC_ALL=fr_FR.UTF-8"}, Watch(THERMCOM2_SO, csv, {"--append", "--utc"}),
        "probe : les colonnes de " + csv + " ne correspondent pas à celles de ces pilotes (colonne 1 : « heure » dans "
-       "le fichier, « heure (UTC) » ici) : aucun relevé n'y a été ajouté. Indiquez un autre nom de fichier, ou "
-       "ajoutez --replace pour remplacer ce fichier.\n"},
+       "le fichier, « heure (UTC) » ici) : rien n'y a été ajouté" + holds + ". Indiquez un autre nom de fichier, par "
+       "exemple " + dir / "readings-2.csv" + ".\n"},
       // English, C numbers: commas between the columns, points in the times.
       {{}, Watch(THERMCOM2_SO, csv, {"--append"}),
-       "probe: " + csv + " has other columns than these drivers (column 1 is \"heure;T1 ;T2 ;T1*10 ;T2*10 \" there, "
-       "\"time\" here)," + otherWay},
+       "probe: " + csv + " has other columns than these drivers (column 1 is \"heure;T1         ;T2         ;T1*10    "
+       "     ;T2*10\" there, \"time\" here), so nothing was added to it (the file, unchanged, holds 2 readings, from " +
+       from + " to " + to + "): give another file name, for example " + dir / "readings-2.csv" + "\n"},
   };
   for (const Case& c : cases) {
     const Result r = RunWithEnvironment(c.environment, PROBE, c.args);
     EXPECT_EQ(r.exitCode, 2) << Describe(c.args);
     EXPECT_EQ(Said(r.err), c.err) << Describe(c.args);
-    EXPECT_EQ(ReadFile(csv), appended) << Describe(c.args);
+    EXPECT_EQ(ReadFile(csv), made) << Describe(c.args);
   }
 
   const Result replaced = RunCommand(PROBE, Watch(LUXCOM2_SO, csv, {"--replace", "--utc"}));
   EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
   EXPECT_TRUE(std::regex_match(
-      ReadFile(csv), std::regex(Bom + "time \\(UTC\\),ch0\n(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,0\n){2}")))
+      ReadFile(csv), std::regex(Bom + "time \\(UTC\\),ch0 {8}\n(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,\n){2}")))
       << ReadFile(csv);
 
   for (const std::vector<std::string>& args :
@@ -146,6 +152,77 @@ TEST(ProbeWatch, AppendsOnlyUnderTheSameHeaderAndReplacesWhenAsked) {
     const Result r = RunCommand(PROBE, args);
     EXPECT_EQ(r.exitCode, 2) << Describe(args);
     EXPECT_TRUE(OneLine(r.err)) << r.err;
+  }
+}
+
+// The usual order in a lab: the recording started, then the instrument
+// switched on or its adapter plugged in. The twin's port is sent to a link
+// that a simulator makes only then. Cells stay empty until the driver has
+// decoded a frame, never 0; the header's names get their units in place; and
+// --append adds nothing before the units are known, then adds the rows under
+// a header that has the units or lacks them.
+TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
+  const std::string degC = "\xC2\xB0" "C", degF = "\xC2\xB0" "F";
+  const std::string time = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}";
+  const std::string withUnits = "time,T1 " + degC + " {5},T2 " + degF + " {5},T1\\*10 " + degC + " {5},T2\\*10 " +
+                                degF + " {5}\n";
+  struct Case {
+    std::string what, before;  // the file there before, if any
+    std::string header;        // the file's start once done (a regex)
+    bool emptyRows;            // rows before the instrument spoke
+  };
+  const Case cases[] = {
+      {"a new file", "", withUnits, true},
+      {"appended to a file with the units",
+       Bom + "time,T1 " + degC + ",T2 " + degF + ",T1*10 " + degC + ",T2*10 " + degF +
+           "\r\n2026-05-04 08:00:00.000,19.5,70.1,195,701\r\n",
+       "time,T1 " + degC + ",T2 " + degF + ",T1\\*10 " + degC + ",T2\\*10 " + degF +
+           "\r\n2026-05-04 08:00:00\\.000,19\\.5,70\\.1,195,701\r\n",
+       false},
+      {"appended to a file of an earlier run without them", Bom + "time,T1 ,T2 ,T1*10 ,T2*10 \n",
+       "time,T1 ,T2 ,T1\\*10 ,T2\\*10 \n", false},
+      {"appended to a file with room for them", Bom + "time,T1         ,T2         ,T1*10         ,T2*10         \n",
+       withUnits, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string csv = dir / "classe.csv", link = dir / "com2";
+    if (!c.before.empty()) std::ofstream(csv, std::ios::binary) << c.before;
+    std::vector<std::string> args = {"LC_ALL=C.UTF-8"};
+    for (const std::string& setting : WithPortShim({"PORT_SHIM_PATH=/dev/ttyS1", "PORT_SHIM_AS=" + link})) {
+      args.push_back(setting);
+    }
+    args.insert(args.end(), {PROBE, "watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv});
+    if (!c.before.empty()) args.push_back("--append");
+    Background probe("/usr/bin/env", args);
+    auto waitFor = [](const std::function<bool()>& done) {
+      for (int i = 0; i < GenerousSeconds * 10 && !done(); ++i) {
+        timespec tenth{0, 100000000};
+        nanosleep(&tenth, nullptr);
+      }
+      return done();
+    };
+    // Silent: empty rows into a new file; nothing into a file appended to,
+    // and a word on standard error.
+    const auto silent = [&]() {
+      if (!c.before.empty()) return probe.Errors().find("probe: nothing is added to ") != std::string::npos;
+      const std::string file = ReadFile(csv);
+      return std::count(file.begin(), file.end(), '\n') >= 3;
+    };
+    ASSERT_TRUE(waitFor(silent)) << c.what << ": " << probe.Errors() << ReadFile(csv);
+    if (!c.before.empty()) {
+      EXPECT_EQ(ReadFile(csv), c.before) << c.what;
+    }
+    Simulator thermometer({"thermometer", "--link", link, "--t1", "const:21.5", "--t2", "const:70.2", "--t2-unit", "F"});
+    thermometer.ConnectPath();
+    EXPECT_TRUE(waitFor([&]() { return ReadFile(csv).find(",21.5,") != std::string::npos; })) << c.what;
+    EXPECT_EQ(probe.Stop(SIGINT), 0) << c.what << ": " << probe.Errors();
+    const std::string file = ReadFile(csv);
+    const std::string empties = c.emptyRows ? "(" + time + ",,,,\n)+" : "";
+    EXPECT_TRUE(std::regex_match(file, std::regex(Bom + c.header + empties + "(" + time + ",21\\.5,70\\.2,215,702\n)+")))
+        << c.what << ":\n" << file << probe.Errors();
+    EXPECT_EQ(file.find(",0"), std::string::npos) << c.what << ":\n" << file;
+    EXPECT_EQ(thermometer.Stop(SIGTERM), 0) << thermometer.Errors();
   }
 }
 
@@ -178,9 +255,8 @@ TEST(ProbeWatch, AfterAHoldUpWritesNoBurstOfRows) {
   EXPECT_LE(close, 1) << "rows within 50 ms of the one before";
 }
 
-// Values that never move (no instrument here) are named once on standard
-// error after the span, with what can hold each instrument still; the rows
-// go on as read.
+// Values that never move (no instrument here, so never anything sent) are
+// named once on standard error after the span; the rows go on as read.
 TEST(ProbeWatch, SaysOnceWhenADriversValuesStayPut) {
   TempDir dir;
   const std::string csv = dir / "readings.csv";
@@ -188,34 +264,17 @@ TEST(ProbeWatch, SaysOnceWhenADriversValuesStayPut) {
                                                                   "0.25"});
   const Result r = RunCommand(PROBE, args);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Said(r.err), "probe: thermcom2.so: none of its readings has changed for 1 s. Is the instrument still on, and "
-                   "its cable plugged in? (A steady bath can hold a value that long.)\n");
-  const struct {
-    std::vector<std::string> environment;
-    const char* driver;
-    std::string said;
-  } others[] = {
-      {{"LC_ALL=fr_FR.UTF-8"}, THERMCOM2_SO,
-       "probe : thermcom2.so : aucune de ses mesures n'a changé depuis 0,5 s. Vérifiez que l'appareil est toujours "
-       "allumé et que son câble est bien branché. (Dans un bain très stable, la température peut toutefois rester "
-       "identique aussi longtemps.)\n"},
-      {{}, LUXCOM2_SO,
-       "probe: luxcom2.so: its reading has not changed for 0.5 s. Is the instrument still on, and its cable plugged "
-       "in? (A steady light can hold a value that long.)\n"},
-      {{"LC_ALL=fr_FR.UTF-8"}, LUXCOM2_SO,
-       "probe : luxcom2.so : sa mesure n'a pas changé depuis 0,5 s. Vérifiez que l'appareil est toujours allumé et "
-       "que son câble est bien branché. (Sous un éclairage très stable, l'éclairement peut toutefois rester identique "
-       "aussi longtemps.)\n"},
-  };
-  for (const auto& o : others) {
-    const Result said = RunWithEnvironment(
-        o.environment, PROBE, Watch(o.driver, dir / "mesures.csv", {"--replace", "--quiet-after", "0.5", "--count",
-                                                                    "8", "--interval", "0.25"}));
-    EXPECT_EQ(said.exitCode, 0) << said.err;
-    EXPECT_EQ(Said(said.err), o.said) << o.driver;
-  }
-  EXPECT_TRUE(std::regex_match(ReadFile(csv), std::regex(Bom + "time,T1 ,T2 ,T1\\*10 ,T2\\*10 \n"
-                                                         "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},0,0,0,0\n){12}")))
+  EXPECT_EQ(Said(r.err), "probe: thermcom2.so: nothing has come from its instrument for 1 s, since watch started, so its "
+                         "columns are empty. Is the instrument switched on, and its cable and adapter plugged in? (probe "
+                         "find says which port it is on)\n");
+  const Result french = RunFrench(Watch(THERMCOM2_SO, dir / "mesures.csv", {"--quiet-after", "0.5", "--count", "8",
+                                                                            "--interval", "0.25"}));
+  EXPECT_EQ(Said(french.err), "probe : thermcom2.so : l'appareil n'a rien envoyé depuis 0,5 s, c'est-à-dire depuis le "
+                              "lancement, et ses colonnes restent vides. Vérifiez que l'appareil est allumé, que son "
+                              "câble est branché et que l'adaptateur USB-série l'est aussi (probe find indique sur quel "
+                              "port il se trouve).\n");
+  EXPECT_TRUE(std::regex_match(ReadFile(csv), std::regex(Bom + "time,T1 {9},T2 {9},T1\\*10 {9},T2\\*10 {9}\n"
+                                                         "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,\n){12}")))
       << ReadFile(csv);
 }
 

@@ -5,7 +5,9 @@
 # a file the probe made is gone when no row went into it. With the x64 one
 # and instruments behind COM1 and COM2: the rows hold current readings
 # whatever the interval, a column keeps its decimals, and values that stay
-# put are named on standard error, and named again when they move.
+# put are named on standard error, and named again when they move. With
+# both, a recording started before the instrument on COM2 speaks, into a
+# new file and appended to one.
 # usage: probe_watch_wine_test.sh WIN32_BUILD_DIR WIN64_BUILD_DIR INSTRUMENT_SIM WORK_DIR
 set -euo pipefail
 
@@ -41,7 +43,7 @@ wine_ports_prefix "$log"
 wine_ports_point "$ports" "$log"
 
 bom=$'\xEF\xBB\xBF'
-refusal="already exists and is left as it is: give another file name, or add --append to add the readings to it, or --replace to write over it"
+refusal="already exists and is left as it is: give another file name, or add --append to add the readings to it (--replace would delete what it holds and write the new readings in its place)"
 # said FILE: its lines that are not the check of a driver's port before it loads.
 said() { grep -v "^probe: COM[0-9]*[,:]" "$1" || true; }
 
@@ -78,15 +80,15 @@ for build in "$win32" "$win64"; do
     [ ! -e "$csv" ] || { fail "$arch: a driver that did not load $mode left $(cat "$csv")"; rm -f "$csv"; }
   done
 
-  # Appended twice: one mark, one header, the rows of both runs.
-  row='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\.[0-9]{3},0'
-  for run in 1 2; do
-    "${watch[@]}" "$drivers/luxcom1.dll" --output "$csv" --append >"$work/out" 2>"$work/err" ||
-      fail "$arch: append run $run: $(cat "$work/err")"
-  done
+  # Appended to a file not there: made, with one mark and one header with
+  # room for the unit, its cells empty (no instrument here). (Rows added to
+  # a file with content wait for the units: see below.)
+  row='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\.[0-9]{3},'
+  "${watch[@]}" "$drivers/luxcom1.dll" --output "$csv" --append >"$work/out" 2>"$work/err" ||
+    fail "$arch: append to a file not there: $(cat "$work/err")"
   [ "$(head -c 3 "$csv")" = "$bom" ] && [ "$(grep -c $'\xEF\xBB\xBF' "$csv")" = 1 ] || fail "$arch: byte-order marks: $(od -c "$csv" | head)"
-  [ "$(head -n 1 "$csv")" = "${bom}time,ch0" ] && [ "$(tail -n +2 "$csv" | grep -cxE "$row")" = 4 ] &&
-    [ "$(wc -l <"$csv")" = 5 ] || { fail "$arch: appended file:"; cat "$csv"; }
+  [ "$(head -n 1 "$csv")" = "${bom}time,ch0        " ] && [ "$(tail -n +2 "$csv" | grep -cxE "$row")" = 2 ] &&
+    [ "$(wc -l <"$csv")" = 3 ] || { fail "$arch: appended file:"; cat "$csv"; }
   # Other columns, another kind of time: refused, the file as it was.
   cp "$csv" "$work/before"
   for args in "$drivers/thermcom2.dll" "$drivers/luxcom1.dll --utc"; do
@@ -94,14 +96,69 @@ for build in "$win32" "$win64"; do
     read -ra extra <<<"${args#* }"
     [ "$args" = "${args#* }" ] && extra=()
     "${watch[@]}" "${args%% *}" --output "$csv" --append "${extra[@]}" >"$work/out" 2>"$work/err" || status=$?
-    [ "$status" = 2 ] && said "$work/err" | grep -qE "^probe: $csv has other columns than these drivers \(column [12] is " ||
+    [ "$status" = 2 ] && said "$work/err" | grep -qE "^probe: $csv has other columns than these drivers \(column [123] is " ||
       fail "$arch: append $args: exit $status, $(cat "$work/err")"
     cmp -s "$csv" "$work/before" || fail "$arch: append $args changed the file"
   done
   "${watch[@]}" "$drivers/luxcom1.dll" --output "$csv" --replace --utc >"$work/out" 2>"$work/err" ||
     fail "$arch: replace: $(cat "$work/err")"
-  [ "$(head -n 1 "$csv")" = "${bom}time (UTC),ch0" ] && [ "$(wc -l <"$csv")" = 3 ] || { fail "$arch: replaced:"; cat "$csv"; }
+  [ "$(head -n 1 "$csv")" = "${bom}time (UTC),ch0        " ] && [ "$(wc -l <"$csv")" = 3 ] || { fail "$arch: replaced:"; cat "$csv"; }
 done
+
+# A recording started before the instrument speaks, with both probes: the
+# thermometer on COM2 only once watch runs (the simulator makes the port's
+# link then). Into a new file: rows with empty cells, never 0, then values,
+# and the header's names get their units in place. Appended to a file whose
+# header has the units: nothing until the units are known, then rows under
+# it.
+degC=$'\xC2\xB0C' degF=$'\xC2\xB0F'
+time_re='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\.[0-9]{3}'
+# wait_for CONDITION: 60 s at most, for a loaded machine.
+wait_for() { local i; for i in $(seq 600); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+for build in "$win32" "$win64"; do
+  probe="$build/tools/probe.exe" drivers="$build/drivers" arch="${build##*/}"
+  for mode in new append; do
+    csv="$work/$arch classe.csv"
+    rm -f "$csv" "$ports/com2"
+    extra=()
+    if [ "$mode" = append ]; then
+      printf '%stime,T1 %s,T2 %s,T1*10 %s,T2*10 %s\r\n2026-05-04 08:00:00.000,19.5,70.1,195,701\r\n' \
+        "$bom" "$degC" "$degF" "$degC" "$degF" >"$csv"
+      cp "$csv" "$work/before"
+      extra=(--append --count 6)
+    fi
+    wine "$probe" watch "$drivers/thermcom2.dll" --csv --interval 0.25 --wait 0 --output "$csv" "${extra[@]}" \
+      >"$work/out" 2>"$work/err" &
+    watch_pid=$!
+    if [ "$mode" = new ]; then
+      wait_for '[ -f "$csv" ] && [ "$(wc -l <"$csv")" -ge 3 ]' || fail "$arch: no rows while COM2 was silent: $(cat "$work/err")"
+    else
+      wait_for 'grep -q "^probe: nothing is added to $csv until the readings of thermcom2.dll have come" "$work/err"' ||
+        fail "$arch: --append before the instrument spoke said: $(cat "$work/err")"
+      cmp -s "$csv" "$work/before" || fail "$arch: --append wrote before the units were known: $(cat "$csv")"
+    fi
+    "$sim" thermometer --link "$ports/com2" --t1 const:21.5 --t2 const:70.2 --t2-unit F >"$work/sim-late.log" 2>&1 &
+    sim_pid=$!
+    if [ "$mode" = new ]; then
+      wait_for 'grep -q ",21\.5,70\.2,215,702" "$csv"' || fail "$arch: no values once COM2 spoke: $(cat "$work/err")"
+      kill "$watch_pid" 2>/dev/null || true
+    fi
+    wait "$watch_pid" 2>/dev/null || [ "$mode" = new ] || fail "$arch: watch --append: $(cat "$work/err")"
+    kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true
+    rows=$(tail -n +2 "$csv" | tr -d '\r' | grep -v '^2026-05-04 08:00:00.000,19.5' | sed -E "s/^$time_re,/T,/" | uniq | tr '\n' ' ')
+    if [ "$mode" = new ]; then
+      header="${bom}time,T1 $degC     ,T2 $degF     ,T1*10 $degC     ,T2*10 $degF     "
+      expected="T,,,, T,21.5,70.2,215,702 "
+    else
+      header="${bom}time,T1 $degC,T2 $degF,T1*10 $degC,T2*10 $degF"
+      expected="T,21.5,70.2,215,702 "
+      [ "$(sed -n 2p "$csv")" = $'2026-05-04 08:00:00.000,19.5,70.1,195,701\r' ] || fail "$arch: the appended file's first row changed"
+    fi
+    [ "$(head -n 1 "$csv" | tr -d '\r')" = "$header" ] || fail "$arch $mode: header $(head -n 1 "$csv"), expected $header"
+    [ "$rows" = "$expected" ] || { fail "$arch $mode: rows, repeats left out: '$rows', expected '$expected'"; cat "$csv"; }
+  done
+done
+rm -f "$ports/com2"
 
 # The instruments, for the x64 probe: a light meter whose reading climbs by
 # one each frame behind COM1, and behind COM2 a thermometer played back:

@@ -190,12 +190,14 @@ rows=$(tail -n +3 "$work/mesures.csv" |
        grep -cE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3};-12,3;98,6;-123;986;1234$' || true)
 [ "$rows" = 5 ] || { fail "French CSV rows:"; cat "$work/mesures.csv"; }
 
-# A driver whose port is silent: watch says so once, not on every row.
+# A driver whose port is silent: watch says so once, not on every row, and
+# its cells are empty.
 wine "$probe" watch "$drivers/luxcom3.dll" --count 3 --interval 0.1 --wait 1 >"$work/out" 2>"$work/err" ||
   fail "watch luxcom3: $(cat "$work/err")"
-[ "$(grep -c . "$work/err")" = 1 ] && grep -q '^probe: nothing came from the instrument within 1 s: ' "$work/err" ||
+[ "$(grep -c . "$work/err")" = 1 ] && grep -q '^probe: luxcom3.dll: nothing has come from its instrument within 1 s\. Its columns stay empty ' "$work/err" ||
   fail "watch on a silent port: standard error '$(cat "$work/err")', expected one warning"
-[ "$(grep -c '^[0-9]' "$work/out")" = 3 ] || fail "watch on a silent port: rows: $(cat "$work/out")"
+[ "$(grep -c '^[0-9]' "$work/out")" = 3 ] && ! grep '^[0-9]' "$work/out" | grep -qE ' 0( |$)' ||
+  fail "watch on a silent port: rows: $(cat "$work/out")"
 
 # The recording of COM2, played back natively through COM2 and recorded
 # again by probe.exe: the same bytes in the same order, up to the last whole

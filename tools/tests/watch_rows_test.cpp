@@ -1,9 +1,11 @@
 // What watch makes of its readings, driven without a clock or a driver: when
 // it reads and writes, the decimals of a column, a driver's values that stay
-// put, and whether a CSV file already there takes the rows.
+// put, whether a CSV file already there takes the rows, each unit a
+// recording takes and its header, and ports that come and go.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "csv_append.h"
 #include "messages.h"
 #include "quiet_readings.h"
+#include "value_text.h"
+#include "watch_recording.h"
 #include "watch_schedule.h"
 
 namespace {
@@ -109,39 +113,151 @@ TEST(QuietReadings, SaysOnceWhenNothingMovedForTheSpanAndAgainWhenValuesMove) {
   for (const Step& s : steps) EXPECT_EQ(quiet.Update(s.values, s.now), s.change) << "at " << s.now;
 }
 
-TEST(CsvAppend, TakesRowsOnlyIntoAFileWrittenTheSameWay) {
+TEST(CsvAppend, TakesRowsOnlyIntoAFileWrittenTheSameWayAUnitMissingOnEitherSideAside) {
   SetLanguage(Language::English);
-  const std::string bom = "\xEF\xBB\xBF";
-  const std::string header = "time;a.dll:T1 \xC2\xB0" "C;b.dll:(lux)";
-  const std::string row = "2026-05-04 11:30:00,120;23,9;450\n";
+  const std::string bom = "\xEF\xBB\xBF", degC = "\xC2\xB0" "C", degF = "\xC2\xB0" "F";
+  const std::string row = "2026-05-04 11:30:00,120;23,9;450\n", last = "2026-05-04 11:45:10,620;24,1;452\n";
   const std::string time = "2026-05-04 11:31:07,005";
+  // Two drivers: a thermometer's T1, a light meter's channel.
+  const std::vector<AppendColumn> known = {{"a.dll:T1 ", "a.dll:T1 " + degC}, {"b.dll:ch0", "b.dll:(lux)"}};
+  const std::vector<AppendColumn> unknown = {{"a.dll:T1 ", ""}, {"b.dll:ch0", ""}};
+  const std::string otherColumns = "f.csv has other columns than these drivers (column ";
+  const std::string holds = " (the file, unchanged, holds 2 readings, from 2026-05-04 11:30:00,120 to 2026-05-04 "
+                            "11:45:10,620): give another file name, for example f-2.csv";
   struct Case {
     std::string existing;
+    std::vector<AppendColumn> columns;
     std::string mismatch;
   };
   const Case cases[] = {
-      {bom + header + "\n" + row + row, ""},
-      {bom + header + "\r\n" + row, ""},
-      {bom + header + "\n", ""},
-      {header + "\n" + row, ""},  // a spreadsheet saved it without the mark
-      {bom + "time;a.dll:T1 \xC2\xB0" "F;b.dll:(lux)\n" + row,
-       "f.csv has other columns than these drivers (column 2 is \"a.dll:T1 \xC2\xB0" "F\" there, \"a.dll:T1 \xC2\xB0"
-       "C\" here), so the readings are not added to it: give another file name, or --replace to write over it"},
-      {bom + header + ";c.dll:(lux)\n" + row, "f.csv has other columns than these drivers (column 4 is \"c.dll:(lux)\" "
-                                                "there, \"\" here), so the readings are not added to it: give another "
-                                                "file name, or --replace to write over it"},
-      {bom + "time (UTC);a.dll:T1 \xC2\xB0" "C;b.dll:(lux)\n", "f.csv has other columns than these drivers (column 1 "
-                                                               "is \"time (UTC)\" there, \"time\" here), so the "
-                                                               "readings are not added to it: give another file name, "
-                                                               "or --replace to write over it"},
-      {bom + "time,a.dll:T1 \xC2\xB0" "C,b.dll:(lux)\n",
-       "f.csv has other columns than these drivers (column 1 is \"time,a.dll:T1 \xC2\xB0" "C,b.dll:(lux)\" there, "
-       "\"time\" here), so the readings are not added to it: give another file name, or --replace to write over it"},
-      {bom + header + "\n2026-05-04 11:30:00.120;23,9;450\n",
+      {bom + "time;a.dll:T1 " + degC + ";b.dll:(lux)\n" + row + last, known, ""},
+      {bom + "time;a.dll:T1 " + degC + ";b.dll:(lux)\r\n" + row, unknown, ""},
+      {bom + "time;a.dll:T1 ;b.dll:ch0\n" + row, known, ""},  // an earlier run's, before any frame
+      {bom + "time;a.dll:T1         ;b.dll:ch0        \n", known, ""},  // with room for the units
+      {"time;a.dll:T1 " + degC + ";b.dll:(lux)\n" + row, known, ""},  // saved without the mark
+      {bom + "time;a.dll:T1 " + degF + ";b.dll:(lux)\n" + row + last, known,
+       otherColumns + "2 is \"a.dll:T1 " + degF + "\" there, \"a.dll:T1 " + degC + "\" here), so nothing was added to it" +
+           holds},
+      {bom + "time;a.dll:T2 " + degC + ";b.dll:(lux)\n" + row + last, unknown,
+       otherColumns + "2 is \"a.dll:T2 " + degC + "\" there, \"a.dll:T1\" here), so nothing was added to it" + holds},
+      {bom + "time;a.dll:T1 " + degC + ";b.dll:(lux);c.dll:(lux)\n", unknown,
+       otherColumns + "4 is \"c.dll:(lux)\" there, \"\" here), so nothing was added to it: give another file name, "
+                      "for example f-2.csv"},
+      {bom + "time (UTC);a.dll:T1 ;b.dll:ch0\n" + row + last, unknown,
+       otherColumns + "1 is \"time (UTC)\" there, \"time\" here), so nothing was added to it" + holds},
+      {bom + "time;a.dll:T1 " + degC + ";b.dll:(lux)\n2026-05-04 11:30:00.120;23,9;450\n", known,
        "f.csv writes its times another way (\"2026-05-04 11:30:00.120\" there, \"2026-05-04 11:31:07,005\" here), so "
-       "the readings are not added to it: give another file name, or --replace to write over it"},
+       "nothing was added to it (the file, unchanged, holds 1 reading, from 2026-05-04 11:30:00.120 to 2026-05-04 "
+       "11:30:00.120): give another file name, for example f-2.csv"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CsvAppendMismatch("f.csv", c.existing, header, ";", time), c.mismatch) << c.existing;
+  for (const Case& c : cases) {
+    const CsvFile file = ReadCsvFile(c.existing, ";");
+    EXPECT_EQ(CsvAppendMismatch("f.csv", file, "time", c.columns, time, "f-2.csv"), c.mismatch) << c.existing;
+  }
+  // Where the unit goes into the file: the cell of "T1 " with room, found by
+  // its offset in the file.
+  const std::string padded = bom + "time;T1         ;T2 " + degC + "\n" + row;
+  const CsvFile file = ReadCsvFile(padded, ";");
+  ASSERT_EQ(file.columns.size(), 3u);
+  EXPECT_TRUE(WithoutUnit(file.columns[1], {"T1 ", "T1 " + degC}));
+  EXPECT_FALSE(WithoutUnit(file.columns[2], {"T2 ", "T2 " + degC}));
+  EXPECT_EQ(padded.substr(file.offsets[1], file.widths[1]), "T1         ");
+}
+
+// Each unit taken from two frames, and a header whose cells are completed in
+// place: the same width, the unit in it.
+TEST(Recording, TakesAUnitReadTheSameForASecondAndKeepsValuesUnderItsOwnName) {
+  using Change = ChannelUnit::Change;
+  const std::string degC = "T1 \xC2\xB0" "C", degF = "T1 \xC2\xB0" "F";
+  struct Step {
+    double now;
+    std::string name;
+    Change change;
+    bool holds;  // whether a value read under the name goes in
+  };
+  const Step steps[] = {
+      {0, "T1 ", Change::None, false},     {0.5, degC, Change::None, false},  // a first frame: maybe a tail
+      {1.0, degF, Change::None, false},    {1.5, degF, Change::None, false},  // the whole frames say otherwise
+      {2.0, degF, Change::Proved, true},   {2.5, degC, Change::None, false},  // one odd frame: not taken
+      {3.0, degF, Change::None, true},     {9.0, degC, Change::None, false},  // the instrument switched
+      {9.5, degC, Change::None, false},    {10.0, degC, Change::Changed, true},
+  };
+  ChannelUnit unit;
+  for (const Step& s : steps) {
+    EXPECT_EQ(unit.Update(s.name, s.now), s.change) << "at " << s.now;
+    EXPECT_EQ(unit.Holds(s.name), s.holds) << "at " << s.now;
+  }
+  EXPECT_EQ(unit.Recorded(), degC);
+
+  struct Label {
+    std::string name, before;
+  };
+  for (const Label& l : {Label{"T1 ", "T1 "}, Label{degC, "T1 "}, Label{"T2*10 \xC2\xB0" "F", "T2*10 "},
+                         Label{"", "ch0"}, Label{"(Ft-cd)", "ch0"}}) {
+    EXPECT_EQ(LabelBeforeUnit(l.name, 0), l.before) << l.name;
+  }
+
+  // Every unit these instruments give fits the room of its label before a frame.
+  const RecordingHeader header = MakeRecordingHeader("time", {"T1 ", "lux.dll:ch0", "a;b ", degC}, {false, false, false, true}, ";");
+  EXPECT_EQ(header.line, "time;T1         ;lux.dll:ch0        ;\"a;b         \";" + degC);
+  struct Completion {
+    size_t column;
+    std::string name;
+  };
+  for (const Completion& c : {Completion{0, degC}, Completion{0, degF}, Completion{1, "lux.dll:(Ft-cd)"},
+                              Completion{1, "lux.dll:(lux)"}, Completion{2, "a;b \xC2\xB0" "C"}}) {
+    std::string line = header.line;
+    const std::string cell = HeaderCell(c.name, header.widths[c.column], ";");
+    ASSERT_EQ(cell.size(), header.widths[c.column]) << c.name;
+    line.replace(header.offsets[c.column], cell.size(), cell);
+    std::vector<std::string> fields;
+    for (size_t at = 0, next; at <= line.size(); at = next + 1) {
+      next = line.find(';', at + (line[at] == '"' ? line.find('"', at + 1) - at : 0));
+      if (next == std::string::npos) next = line.size();
+      fields.push_back(line.substr(at, next - at));
+    }
+    ASSERT_EQ(fields.size(), 5u) << line;
+    std::string field = fields[c.column + 1];
+    if (field.front() == '"') field = field.substr(1, field.size() - 2);  // the room is inside the quotes
+    EXPECT_EQ(field.substr(0, field.find_last_not_of(' ') + 1), c.name) << line;
+  }
+  EXPECT_EQ(HeaderCell("T1 a much longer name", header.widths[0], ";"), "");
+}
+
+TEST(Recording, NamesAFreeFileBesideTheOne) {
+  const std::set<std::string> taken = {"matin.csv", "matin-2.csv", "d.x/notes"};
+  auto isTaken = [&](const std::string& path) { return taken.count(path) != 0; };
+  EXPECT_EQ(FreeFileName("matin.csv", isTaken), "matin-3.csv");
+  EXPECT_EQ(FreeFileName("C:\\cours\\classe.csv", isTaken), "C:\\cours\\classe-2.csv");
+  EXPECT_EQ(FreeFileName("d.x/notes", isTaken), "d.x/notes-2");
+  EXPECT_EQ(FreeFileName(".csv", isTaken), ".csv-2");
+}
+
+// A driver's port that is missing while another appears: said once, with
+// whether it was there before.
+TEST(Recording, SaysWhenADriversPortIsMissingAndAnotherHasAppeared) {
+  PortMoves moves({"COM3", "COM4", ""}, {"COM1", "COM3"});
+  struct Step {
+    std::vector<std::string> ports;
+    std::string said;  // "driver port wasThere" ...
+  };
+  const Step steps[] = {
+      {{"COM1", "COM3"}, ""},
+      {{"COM1"}, ""},                       // COM3 pulled out
+      {{"COM1", "COM5"}, "0 COM5 1 1 COM5 0 "},  // back on COM5; COM4 was never there
+      {{"COM1", "COM5"}, ""},
+      {{"COM1"}, ""},
+      {{"COM1", "COM5"}, ""},               // said once
+      {{"COM1", "COM5", "COM4"}, "0 COM4 1 "},
+      {{"COM1", "COM5", "COM4", "COM3", "COM6"}, ""},  // each driver's port there
+  };
+  for (const Step& s : steps) {
+    std::string said;
+    for (const PortMoves::Move& m : moves.Update(s.ports)) {
+      said += std::to_string(m.driver) + " " + m.appeared + " " + (m.wasThere ? "1" : "0") + " ";
+    }
+    EXPECT_EQ(said, s.said) << s.ports.size() << " ports";
+  }
 }
 
 }  // namespace
