@@ -248,7 +248,7 @@ const char* EnglishText(MessageId id) {
       return "{1}: did not answer in time; a Bluetooth port whose device is off can do this";
     case MessageId::CheckLate:
       return "{1}, the port of {2}, did not answer within {3} s (a Bluetooth port whose device is off can do "
-             "this): loading {2} may take as long, since a driver opens its port while it loads";
+             "this): {2} reads nothing until the port answers, and tries it again about once a second";
     case MessageId::PortGone:
       return "{1}: the port is gone ({2}); is the adapter still plugged in, its device switched on?";
     case MessageId::LineSummaryRate:

@@ -294,8 +294,8 @@ const char* FrenchText(MessageId id) {
              "est éteint";
     case MessageId::CheckLate:
       return "{1}, le port de {2}, n'a pas répondu dans un délai de {3} s (cela peut arriver avec un port "
-             "Bluetooth dont l'appareil est éteint) : le chargement de {2} risque de prendre autant de temps, "
-             "car un pilote ouvre son port pendant son chargement";
+             "Bluetooth dont l'appareil est éteint) : {2} ne lira rien tant que ce port ne répondra pas, et "
+             "il essaie de l'ouvrir de nouveau environ une fois par seconde";
     case MessageId::PortGone:
       return "{1} : le port a disparu ({2}) ; vérifiez que l'adaptateur est toujours branché et que l'appareil "
              "est allumé";

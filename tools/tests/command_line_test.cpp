@@ -357,12 +357,12 @@ TEST(Probe, InfoGivesTheTextsInUtf8AndTheChannels) {
 
 // The driver's port opens slowly, as a Bluetooth port whose device is away
 // can: the check before loading gives up after its time and says that the
-// load may wait as long; its own open, returning late, lets the port go at
+// driver reads nothing until the port answers; its own open, returning late, lets the port go at
 // once, and the driver, whose open is as slow, reads the thermometer. When
 // the probe's late open still holds the port as the driver's returns (here
 // made sure by a slow close), the driver finds it busy and takes it on a
 // later reconnect: info waits for the first frame as long as that takes.
-TEST(Probe, InfoOnASlowPortSaysTheLoadMayWaitAndTheDriverStillGetsThePort) {
+TEST(Probe, InfoOnASlowPortSaysTheDriverWaitsForItAndTheDriverStillGetsThePort) {
   struct Case {
     const char* what;
     std::vector<std::string> settings;
@@ -381,8 +381,8 @@ TEST(Probe, InfoOnASlowPortSaysTheLoadMayWaitAndTheDriverStillGetsThePort) {
     const Result r = RunWithEnvironment(WithPortShim(settings), PROBE, {"info", THERMCOM2_SO, "--wait", "40"});
     EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
     EXPECT_EQ(r.err, "probe: /dev/ttyS1, the port of thermcom2.so, did not answer within 1.5 s (a Bluetooth port whose "
-                     "device is off can do this): loading thermcom2.so may take as long, since a driver opens its "
-                     "port while it loads\n")
+                     "device is off can do this): thermcom2.so reads nothing until the port answers, and tries it "
+                     "again about once a second\n")
         << c.what;
     EXPECT_NE(r.out.find("\n   0  \"T1 \xC2\xB0" "C\"           21.5\n"), std::string::npos) << c.what << ": " << r.out;
     EXPECT_GE(std::atol(ReadFile(dir / "opens").c_str()), c.opensAtLeast) << c.what;
