@@ -4,7 +4,7 @@
 #include "float_environment.h"
 #include "port_choice.h"
 #include "rounding.h"
-#include "thread_platform.h"
+#include "caller_cells.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "device.h"
-#include "thread_platform.h"
+#include "line_owner.h"
 #include "ucommw32.h"
 
 FrameText FrameBuffer = {{}, 0};

@@ -10,7 +10,7 @@
 #include "module_file.h"
 #include "port_choice.h"
 #include "port_from_file_name.h"
-#include "thread_platform.h"
+#include "caller_cells.h"
 #include "ucommw32.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // either the line free or its own mark, which the next caller can test.
 #include <atomic>
 
-#include "thread_platform.h"
+#include "line_owner.h"
 
 namespace {
 

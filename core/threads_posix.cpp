@@ -2,7 +2,8 @@
 // go with the thread, so start and end have nothing to do. A POSIX thread
 // cannot be ended from outside in the middle of a call the way Windows'
 // TerminateThread ends one, so no holder of the line is ever taken for ended.
-#include "thread_platform.h"
+#include "caller_cells.h"
+#include "line_owner.h"
 
 namespace {
 

@@ -10,13 +10,14 @@
 #include <atomic>
 #include <cstddef>
 
-#include "thread_platform.h"
+#include "caller_cells.h"
+#include "line_owner.h"
 
 namespace {
 
 struct PooledCells {
   ThreadCells cells;
-  volatile LONG taken;
+  std::atomic<bool> taken;
   // The holder's mark, which carries its thread handle; 0 while the cells
   // change hands. The cells come back by one exchange of the mark, and only
   // the thread that took the mark out closes its handle. A handle alone
@@ -29,7 +30,7 @@ struct PooledCells {
 static_assert(std::atomic<ThreadMark>::is_always_lock_free, "a mark must change hands in one instruction");
 constexpr size_t PoolSize = 64;
 PooledCells Pool[PoolSize];
-PooledCells* volatile HeapBlocks = nullptr;
+std::atomic<PooledCells*> HeapBlocks{nullptr};
 DWORD CellsSlot = TLS_OUT_OF_INDEXES;
 // For every thread when no TLS slot could be had: as before threads had
 // cells of their own.
@@ -50,6 +51,19 @@ HANDLE HandleOf(ThreadMark mark) {
 ThreadMark HandlelessMark() { return static_cast<ThreadMark>(GetCurrentThreadId()) << 1 | 1u; }
 bool HasHandle(ThreadMark mark) { return mark != 0 && (mark & 1u) == 0; }
 
+// The host's last error, kept across what the cells' bookkeeping calls:
+// an export must not change it.
+class KeepLastError {
+ public:
+  KeepLastError() : error_(GetLastError()) {}
+  ~KeepLastError() { SetLastError(error_); }
+  KeepLastError(const KeepLastError&) = delete;
+  KeepLastError& operator=(const KeepLastError&) = delete;
+
+ private:
+  DWORD error_;
+};
+
 bool HandleHasEnded(HANDLE thread) {
   DWORD code;
   // GetExitCodeThread first: it fails, without effect, on a value that is no
@@ -58,13 +72,16 @@ bool HandleHasEnded(HANDLE thread) {
   return GetExitCodeThread(thread, &code) && WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
 }
 
-bool Claim(PooledCells& cells) { return InterlockedCompareExchange(&cells.taken, 1, 0) == 0; }
+bool Claim(PooledCells& cells) {
+  bool free = false;
+  return cells.taken.compare_exchange_strong(free, true);
+}
 
 // Cells whose thread has ended without giving them back, and that no longer
 // hold the line.
 bool Reclaim(PooledCells& cells) {
   ThreadMark mark = cells.owner.load();
-  if (!HasHandle(mark) || cells.taken == 0 || mark == LineHolder() || !HandleHasEnded(HandleOf(mark))) return false;
+  if (!HasHandle(mark) || !cells.taken.load() || mark == LineHolder() || !HandleHasEnded(HandleOf(mark))) return false;
   if (!cells.owner.compare_exchange_strong(mark, 0)) return false;
   CloseHandle(HandleOf(mark));
   return true;
@@ -75,7 +92,7 @@ PooledCells* FirstOf(Take take) {
   for (PooledCells& cells : Pool) {
     if (take(cells)) return &cells;
   }
-  for (PooledCells* cells = HeapBlocks; cells != nullptr; cells = cells->next) {
+  for (PooledCells* cells = HeapBlocks.load(); cells != nullptr; cells = cells->next) {
     if (take(*cells)) return cells;
   }
   return nullptr;
@@ -85,14 +102,15 @@ PooledCells* ClaimCells() {
   PooledCells* own = FirstOf(Claim);
   if (own == nullptr) own = FirstOf(Reclaim);
   if (own == nullptr) {
+    // Zeroed memory is a valid state for every member (atomics of integers
+    // and pointers); the block is published only once it is taken.
     own = static_cast<PooledCells*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PooledCells)));
     if (own == nullptr) return nullptr;
-    own->taken = 1;
-    PooledCells* head;
+    own->taken.store(true);
+    PooledCells* head = HeapBlocks.load();
     do {
-      head = HeapBlocks;
       own->next = head;
-    } while (InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&HeapBlocks), own, head) != head);
+    } while (!HeapBlocks.compare_exchange_weak(head, own));
   }
   HANDLE thread = nullptr;
   const HANDLE process = GetCurrentProcess();
@@ -103,16 +121,15 @@ PooledCells* ClaimCells() {
 }
 
 // The calling thread's pooled cells, claimed at its first call; null when
-// none could be had. Keeps the host's last error.
+// none could be had.
 PooledCells* OwnCells() {
   if (CellsSlot == TLS_OUT_OF_INDEXES) return nullptr;
-  const DWORD lastError = GetLastError();
+  const KeepLastError kept;
   auto* own = static_cast<PooledCells*>(TlsGetValue(CellsSlot));
   if (own == nullptr) {
     own = ClaimCells();
     if (own != nullptr) TlsSetValue(CellsSlot, own);
   }
-  SetLastError(lastError);
   return own;
 }
 
@@ -129,13 +146,13 @@ void ThreadsEnd() {
   if (CellsSlot != TLS_OUT_OF_INDEXES) TlsFree(CellsSlot);
   CellsSlot = TLS_OUT_OF_INDEXES;
   for (PooledCells& cells : Pool) CloseThreadHandle(cells);
-  for (PooledCells* block = HeapBlocks; block != nullptr;) {
+  for (PooledCells* block = HeapBlocks.load(); block != nullptr;) {
     PooledCells* next = block->next;
     CloseThreadHandle(*block);
     HeapFree(GetProcessHeap(), 0, block);
     block = next;
   }
-  HeapBlocks = nullptr;
+  HeapBlocks.store(nullptr);
 }
 
 void ThreadEnded() {
@@ -144,7 +161,7 @@ void ThreadEnded() {
   if (own == nullptr) return;
   TlsSetValue(CellsSlot, nullptr);
   CloseThreadHandle(*own);
-  InterlockedExchange(&own->taken, 0);
+  own->taken.store(false);
 }
 
 ThreadCells* CallerCells() {
@@ -155,16 +172,12 @@ ThreadCells* CallerCells() {
 ThreadMark CallerThreadMark() {
   PooledCells* own = OwnCells();
   if (own != nullptr) return own->owner.load();
-  const DWORD lastError = GetLastError();
-  const ThreadMark mark = HandlelessMark();
-  SetLastError(lastError);
-  return mark;
+  const KeepLastError kept;
+  return HandlelessMark();
 }
 
 bool ThreadHasEnded(ThreadMark mark) {
-  if ((mark & 1u) != 0) return false;
-  const DWORD lastError = GetLastError();
-  const bool ended = HandleHasEnded(HandleOf(mark));
-  SetLastError(lastError);
-  return ended;
+  if (!HasHandle(mark)) return false;
+  const KeepLastError kept;
+  return HandleHasEnded(HandleOf(mark));
 }

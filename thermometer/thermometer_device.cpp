@@ -8,7 +8,7 @@
 #include "frame_reception.h"
 #include "rounding.h"
 #include "shared_readings.h"
-#include "thread_platform.h"
+#include "caller_cells.h"
 
 namespace {
 

@@ -50,13 +50,16 @@ void Reset() {
   OpenedName.clear();
   OpenedSettings.clear();
 }
+void ResetReception() {
+  FrameBuffer.length = 0;
+  LastChar = 0;
+  SkipToTerminator = false;
+}
 void StartAsLoaded() {
   Reset();
   PortName = "Com2:";
   OpenPort();
-  FrameBuffer.length = 0;
-  LastChar = 0;
-  SkipToTerminator = false;
+  ResetReception();
 }
 void Arrive(const std::string& bytes) { Queue.insert(Queue.end(), bytes.begin(), bytes.end()); }
 size_t Queued() { return Queue.size(); }

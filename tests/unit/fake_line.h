@@ -11,6 +11,7 @@
 namespace fake_line {
 
 void Reset();                            // empty queue, queries succeed, clock at 0
+void ResetReception();                   // reception as at load: nothing buffered, LastChar NUL
 // Reset, then the port opened and reception as a library has them right
 // after load (nothing buffered, LastChar NUL). Device state is the caller's.
 void StartAsLoaded();

@@ -116,9 +116,7 @@ TEST_F(Reconnect, TheFirstReadWaitsForTheOpenAtLoadUpToASecond) {
     fake_line::DeferApart(true, c.opensAfterMs == UINT32_MAX ? UINT32_MAX : load + c.opensAfterMs);
     OpenPort();
     EXPECT_EQ(fake_line::Opens, 0) << c.name << ": the load opened the port itself";
-    FrameBuffer.length = 0;
-    LastChar = 0;
-    SkipToTerminator = false;
+    fake_line::ResetReception();
     fake_line::Arrive(Frame.substr(7) + Other);
     PollDevice();
     const uint32_t firstDone = fake_line::Now();
@@ -145,9 +143,7 @@ TEST_F(Reconnect, WithoutAThreadAtLoadTheFirstReadOpensThePort) {
   fake_line::RefuseApart(true);
   OpenPort();
   fake_line::RefuseApart(false);
-  FrameBuffer.length = 0;
-  LastChar = 0;
-  SkipToTerminator = false;
+  fake_line::ResetReception();
   EXPECT_EQ(fake_line::Opens, 0);
   fake_line::Arrive(Frame.substr(7) + Other);
   PollDevice();
@@ -187,9 +183,7 @@ TEST_F(Reconnect, APortPluggedInAfterTheLoadDropsThePieceOfAFrameItStartsWith) {
   fake_line::Reset();
   fake_line::OpenFails = true;
   OpenPort();
-  FrameBuffer.length = 0;
-  LastChar = 0;
-  SkipToTerminator = false;
+  fake_line::ResetReception();
   fake_line::OpenFails = false;
   fake_line::SetClock(fake_line::Now() + ReopenIntervalMs);
   fake_line::Arrive(Frame.substr(7) + Other);
