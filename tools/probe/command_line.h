@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "find_command.h"
-#include "line_watch.h"
+#include "find/find_command.h"
+#include "line/line_command.h"
 #include "messages.h"
-#include "quiet_readings.h"
+#include "watch/quiet_readings.h"
 
 // What watch does with an --output file that is already there.
 enum class OutputMode { New, Append, Replace };

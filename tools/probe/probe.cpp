@@ -9,23 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "column_decimals.h"
+#include "watch/column_decimals.h"
 #include "command_line.h"
-#include "driver_library.h"
-#include "driver_name_check.h"
-#include "driver_name_meant.h"
-#include "driver_port_check.h"
-#include "find_platform.h"
-#include "find_command.h"
-#include "line_watch.h"
+#include "drivers/driver_library.h"
+#include "drivers/driver_name_check.h"
+#include "drivers/driver_name_meant.h"
+#include "find/driver_port_check.h"
+#include "find/find_platform.h"
+#include "find/find_command.h"
+#include "line/line_command.h"
 #include "messages.h"
 #include "probe_platform.h"
 #include "project_version.h"
-#include "quiet_readings.h"
+#include "watch/quiet_readings.h"
 #include "value_text.h"
-#include "watch_output.h"
-#include "watch_recording.h"
-#include "watch_schedule.h"
+#include "watch/watch_output.h"
+#include "watch/watch_recording.h"
+#include "watch/watch_schedule.h"
 #include "windows_1252.h"
 
 namespace {
@@ -529,7 +529,7 @@ int Watch(const Options& options, std::vector<DriverLibrary>& drivers, WatchOutp
 int ProbeMain(const std::vector<std::string>& args) {
   const Options options = ParseOptions(args);
   CatchInterrupts();
-  if (options.command == "line") return WatchLine(options.line);
+  if (options.command == "line") return RunLine(options.line);
   if (options.command == "find") return RunFind(options.find);
 
   // The output file before anything else, so that a file already there is
