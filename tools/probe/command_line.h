@@ -9,9 +9,7 @@
 #include "line/line_command.h"
 #include "messages.h"
 #include "watch/quiet_readings.h"
-
-// What watch does with an --output file that is already there.
-enum class OutputMode { New, Append, Replace };
+#include "watch/watch_output.h"
 
 struct ProbeOptions {
   std::string command;  // find, info, watch or line

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
+#include "value_text.h"
 #include "watch/column_decimals.h"
 #include "watch/csv_append.h"
-#include "messages.h"
 #include "watch/quiet_readings.h"
-#include "value_text.h"
 #include "watch/watch_recording.h"
 #include "watch/watch_schedule.h"
 

@@ -60,3 +60,14 @@ unsigned ComNumber(const std::string& name) {
   const bool whole = end == name.size() || (at == 0 && name[end] == ':' && end + 1 == name.size());
   return whole ? number : 0;
 }
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LowerCase(const std::string& text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}

@@ -21,6 +21,13 @@ const char* Family(Instrument instrument);
 // "thermcom4", "luxcom12": the file name without its extension.
 std::string DriverStem(Instrument instrument, unsigned port);
 
+// The file's name: the last part of a path, after any / or \\.
+std::string FileName(const std::string& path);
+
+// The text in lower case (ASCII): file and port names are compared in any
+// case, as Windows and the drivers read them.
+std::string LowerCase(const std::string& text);
+
 // The number of a COM port name: COM4, com4:, \\.\COM12 (any case, 1 to
 // 255); 0 for any other name.
 unsigned ComNumber(const std::string& name);

@@ -1,8 +1,8 @@
 #include "drivers/driver_library.h"
 
-#include <cctype>
 #include <cstddef>
 
+#include "drivers/driver_files.h"
 #include "messages.h"
 #include "probe_platform.h"
 
@@ -28,18 +28,12 @@ void Bind(void* library, const char* name, Function* function) {
   *function = reinterpret_cast<Function>(FindSymbol(library, name));
 }
 
-std::string Lower(const std::string& text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 // The path as typed from the current folder when it lies under it.
 std::string ShortPath(const std::string& path) {
   const std::string full = FullPath(path);
   std::string here = FullPath("x");
   here.pop_back();  // the current folder with its separator
-  if (here.size() > 1 && full.size() > here.size() && Lower(full.substr(0, here.size())) == Lower(here)) {
+  if (here.size() > 1 && full.size() > here.size() && LowerCase(full.substr(0, here.size())) == LowerCase(here)) {
     return full.substr(here.size());
   }
   return full;

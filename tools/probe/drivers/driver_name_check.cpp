@@ -1,22 +1,14 @@
 #include "drivers/driver_name_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "drivers/driver_name_meant.h"
-#include "find/find_platform.h"
-#include "find/line_content.h"
+#include "drivers/driver_ports.h"
 #include "messages.h"
 #include "probe_platform.h"
 
 namespace {
-
-std::string Lower(const std::string& text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // Whether another file in the folder of path is named name (any case: the
 // drivers read their names so, and Windows keeps one of the two).
@@ -24,18 +16,9 @@ bool NameTakenBeside(const std::string& path, const std::string& name) {
   const size_t slash = path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   for (const std::string& file : FilesInFolder(folder)) {
-    if (Lower(file) == Lower(name)) return true;
+    if (LowerCase(file) == LowerCase(name)) return true;
   }
   return false;
-}
-
-// The COM number whose driver opens the port, 0 for none.
-unsigned ComOfDriverPort(const std::string& port) {
-  if (const unsigned number = ComNumber(port)) return number;
-  for (unsigned com = 1; com <= ComPortsMax; ++com) {
-    if (DriverPortName(com) == port) return com;
-  }
-  return 0;
 }
 
 std::string CopyWarning(const std::string& path, const std::string& shown, const DriverNameMeant& meant,
@@ -55,19 +38,6 @@ std::string CopyWarning(const std::string& path, const std::string& shown, const
 }
 
 }  // namespace
-
-std::vector<HeardInstrument> InstrumentsHeard(const std::vector<PortListening>& ports) {
-  std::vector<HeardInstrument> heard;
-  for (const PortListening& port : ports) {
-    if (port.late || port.refusal != PortRefusal::None) continue;
-    const LineContent content = ClassifyLine(port.frames, port.held).content;
-    const unsigned com = ComOfDriverPort(port.name);
-    if (com == 0) continue;
-    if (content == LineContent::Thermometer) heard.push_back({Instrument::Thermometer, com});
-    if (content == LineContent::LightMeter) heard.push_back({Instrument::LightMeter, com});
-  }
-  return heard;
-}
 
 std::string DriverNameWarning(const std::string& path, const std::string& shown,
                               const std::vector<HeardInstrument>& heard) {

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "drivers/driver_files.h"
-#include "find/port_listening.h"
 
 // An instrument heard on the port that a driver for COM `com` opens.
 struct HeardInstrument {
   Instrument instrument;
   unsigned com;
 };
-
-// The instruments the ports carried, each on a port a driver can open.
-std::vector<HeardInstrument> InstrumentsHeard(const std::vector<PortListening>& ports);
 
 // The warning for the driver file at path, naming it as shown; empty when
 // its name is no near miss of a driver's name. A copy that opens the port

@@ -6,21 +6,10 @@
 
 namespace {
 
-std::string Lower(const std::string& text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-std::string LastPart(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool NearMissOfDriverName(const std::string& path, const std::string& extension, DriverNameMeant* meant) {
-  const std::string name = Lower(LastPart(path));
+  const std::string name = LowerCase(FileName(path));
   for (const Instrument instrument : {Instrument::Thermometer, Instrument::LightMeter}) {
     if (PortFromFileName(name.c_str(), Family(instrument), extension.c_str()) != 0) return false;
   }
@@ -37,8 +26,9 @@ bool NearMissOfDriverName(const std::string& path, const std::string& extension,
       if (number > ComPortsMax) return false;
     }
     if (count == 0 || number == 0) return false;
-    const std::string twice = Lower(extension + extension);
-    const bool extensionTwice = name.size() > twice.size() && name.compare(name.size() - twice.size(), twice.size(), twice) == 0;
+    const std::string twice = LowerCase(extension + extension);
+    const bool extensionTwice =
+        name.size() > twice.size() && name.compare(name.size() - twice.size(), twice.size(), twice) == 0;
     *meant = {instrument, number, DriverStem(instrument, number) + extension, extensionTwice};
     return true;
   }
@@ -46,6 +36,6 @@ bool NearMissOfDriverName(const std::string& path, const std::string& extension,
 }
 
 std::string WithDriverExtension(const std::string& path, const std::string& extension) {
-  const std::string name = LastPart(path);
+  const std::string name = FileName(path);
   return name.empty() || name.find('.') != std::string::npos ? path : path + extension;
 }

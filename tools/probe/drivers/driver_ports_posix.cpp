@@ -1,13 +1,15 @@
-// The port a driver twin was made for, from its ELF file: each twin carries
-// its own file name as its SONAME (thermcom2.so), which a copy keeps
-// whatever it is renamed.
+// The ports natively: a driver twin for COMN opens /dev/ttyS(N-1); the one
+// it was made for is in its ELF file: each twin carries its own file name as
+// its SONAME (thermcom2.so), which a copy keeps whatever it is renamed.
 #include <elf.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "drivers/driver_files.h"
+#include "drivers/driver_ports.h"
 #include "probe_platform.h"
 
 namespace {
@@ -42,6 +44,8 @@ std::string SharedObjectName(const std::vector<char>& file) {
 }
 
 }  // namespace
+
+std::string DriverPortName(unsigned com) { return "/dev/ttyS" + std::to_string(com - 1); }
 
 unsigned DriverBuiltPort(const std::string& path) {
   std::FILE* stream = OpenFile(path, "rb");

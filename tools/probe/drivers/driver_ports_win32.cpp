@@ -1,12 +1,15 @@
-// The port a driver file was made for, from its version resource: each
-// driver carries its own file name there (OriginalFilename, thermcom1.dll),
-// which a copy keeps whatever it is renamed.
+// The ports on Windows: a driver for COMN opens COMN; the one a driver file
+// was made for is in its version resource: each driver carries its own file
+// name there (OriginalFilename, thermcom1.dll), which a copy keeps whatever
+// it is renamed.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "drivers/driver_files.h"
+#include "drivers/driver_ports.h"
 #include "probe_platform.h"
 #include "wide_text_win32.h"
 
@@ -50,6 +53,8 @@ std::wstring FindText(const uint8_t* data, size_t begin, size_t end, const std::
 }
 
 }  // namespace
+
+std::string DriverPortName(unsigned com) { return "COM" + std::to_string(com); }
 
 unsigned DriverBuiltPort(const std::string& path) {
   // As data: nothing of the file runs, and a file of either word size opens.

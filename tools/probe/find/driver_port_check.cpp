@@ -1,16 +1,15 @@
 #include "find/driver_port_check.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 
 #include "drivers/driver_files.h"
 #include "drivers/driver_name_meant.h"
+#include "drivers/driver_ports.h"
 #include "find/find_platform.h"
 #include "find/line_content.h"
+#include "find/port_listening.h"
 #include "line/line_frames.h"
 #include "messages.h"
-#include "find/port_listening.h"
 #include "probe_platform.h"
 
 namespace {
@@ -20,23 +19,10 @@ namespace {
 constexpr double CheckSeconds = 1.5;
 constexpr size_t CheckFrames = 3;
 
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return LocalDecimal(text);
-}
-
-std::string FileName(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // ".dll" of "LUXCOM4.DLL": the file to use is named as the kit names it.
 std::string Extension(const std::string& name) {
   const size_t dot = name.rfind('.');
-  std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
+  return LowerCase(dot == std::string::npos ? "" : name.substr(dot));
 }
 
 struct Driver {
@@ -106,7 +92,7 @@ DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths)
     for (const PortListening& port : heard) {
       if (port.name != driver.port) continue;
       if (port.late) {
-        warnings.beforeLoading.push_back(Text(MessageId::CheckLate, {driver.port, driver.file, Seconds(CheckSeconds)}));
+        warnings.beforeLoading.push_back(Text(MessageId::CheckLate, {driver.port, driver.file, SecondsText(CheckSeconds)}));
         continue;
       }
       const std::string warning = Warning(driver, port);

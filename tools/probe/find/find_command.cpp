@@ -1,13 +1,12 @@
 #include "find/find_command.h"
 
-#include <cstdio>
 
 #include "drivers/driver_files.h"
 #include "drivers/driver_name_check.h"
 #include "find/find_platform.h"
 #include "find/line_content.h"
-#include "messages.h"
 #include "find/port_listening.h"
+#include "messages.h"
 #include "probe_platform.h"
 
 namespace {
@@ -15,12 +14,6 @@ namespace {
 // Two frames of either instrument, which sends about two a second, with
 // time to spare for the one under way when the port is opened.
 constexpr double DefaultSeconds = 3.0;
-
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return LocalDecimal(text);
-}
 
 // A port's name as the user reads it: COM12 rather than \\.\com12.
 std::string Shown(const std::string& port) {
@@ -69,8 +62,8 @@ int RunFind(const FindOptions& options) {
   const double seconds = options.seconds > 0 ? options.seconds : DefaultSeconds;
   std::string list;
   for (const std::string& port : ports) list += (list.empty() ? "" : ", ") + Shown(port);
-  WriteStandardOutput((named ? Text(MessageId::FindListening, {Seconds(seconds), list})
-                             : Text(MessageId::FindListeningEverywhere, {Seconds(seconds)})) +
+  WriteStandardOutput((named ? Text(MessageId::FindListening, {SecondsText(seconds), list})
+                             : Text(MessageId::FindListeningEverywhere, {SecondsText(seconds)})) +
                       "\n");
 
   bool found = false;

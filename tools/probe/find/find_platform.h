@@ -1,8 +1,8 @@
 #pragma once
 // What finding instruments needs from the system: the serial ports it
-// knows, the port a driver for COMN opens, the driver file to name for a
-// port, and starting a thread apart for each port's listening. One file per platform
-// implements it (find_platform_win32.cpp, find_platform_posix.cpp).
+// knows, the driver file to name for a port, and starting a thread apart
+// for each port's listening. One file per platform implements it
+// (find_platform_win32.cpp, find_platform_posix.cpp).
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -12,10 +12,6 @@
 
 // Every serial port the system knows, in order (COM3 before COM12).
 std::vector<std::string> SystemSerialPorts();
-
-// The name under which the probe opens the port that a driver for COMN
-// opens: COMN on Windows, /dev/ttyS(N-1) natively.
-std::string DriverPortName(unsigned com);
 
 // The words that say which driver file serves the instrument on the port:
 // the kit's files on Windows, the native twin natively.

@@ -42,8 +42,6 @@ std::vector<std::string> SystemSerialPorts() {
 }
 
 // As the drivers' own open maps ComN: natively.
-std::string DriverPortName(unsigned com) { return "/dev/ttyS" + std::to_string(com - 1); }
-
 std::string DriverFileAdvice(Instrument instrument, const std::string& port) {
   const std::string prefix = "/dev/ttyS";
   const long number = Trailing(port);

@@ -50,8 +50,6 @@ std::vector<std::string> SystemSerialPorts() {
   return ports;
 }
 
-std::string DriverPortName(unsigned com) { return "COM" + std::to_string(com); }
-
 std::string DriverFileAdvice(Instrument instrument, const std::string& port) {
   const unsigned number = ComNumber(port);
   if (number == 0) return Text(MessageId::FindNoDriverFile);

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <memory>
 
+#include "drivers/driver_ports.h"
 #include "find/find_platform.h"
+#include "find/line_content.h"
 #include "line/line_frames.h"
 #include "probe_platform.h"
 
@@ -64,6 +66,12 @@ void Listen(const std::shared_ptr<Listening>& listening, size_t i) {
 // How often the caller looks at the threads' stages.
 constexpr double LookSeconds = 0.02;
 
+// The COM number whose driver opens the port, 0 for none.
+unsigned ComOfDriverPort(const std::string& port) {
+  if (const unsigned number = ComNumber(port)) return number;
+  return DriverPortNumber(port);
+}
+
 bool Any(const Listening& listening, Stage wanted) {
   for (const std::atomic<Stage>& stage : listening.stages) {
     if (stage == wanted) return true;
@@ -92,4 +100,17 @@ std::vector<PortListening> ListenOnPorts(const std::vector<std::string>& names, 
   std::vector<PortListening> results = listening->results;
   for (size_t i = 0; i < names.size(); ++i) results[i].late = listening->stages[i] == Stage::Late;
   return results;
+}
+
+std::vector<HeardInstrument> InstrumentsHeard(const std::vector<PortListening>& ports) {
+  std::vector<HeardInstrument> heard;
+  for (const PortListening& port : ports) {
+    if (port.late || port.refusal != PortRefusal::None) continue;
+    const LineContent content = ClassifyLine(port.frames, port.held).content;
+    const unsigned com = ComOfDriverPort(port.name);
+    if (com == 0) continue;
+    if (content == LineContent::Thermometer) heard.push_back({Instrument::Thermometer, com});
+    if (content == LineContent::LightMeter) heard.push_back({Instrument::LightMeter, com});
+  }
+  return heard;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/driver_name_check.h"
 #include "line/line_port.h"
 
 struct PortListening {
@@ -21,3 +22,6 @@ struct PortListening {
 // whatever the opens do: a port whose open has not returned by then is
 // reported late, and closed the moment its open returns.
 std::vector<PortListening> ListenOnPorts(const std::vector<std::string>& names, double seconds, size_t enough);
+
+// The instruments the ports carried, each on a port a driver can open.
+std::vector<HeardInstrument> InstrumentsHeard(const std::vector<PortListening>& ports);

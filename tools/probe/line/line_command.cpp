@@ -4,8 +4,8 @@
 
 #include "line/line_frames.h"
 #include "line/line_port.h"
-#include "line_recording.h"
 #include "line/message_rate.h"
+#include "line_recording.h"
 #include "messages.h"
 #include "probe_platform.h"
 #include "project_version.h"
@@ -17,12 +17,6 @@ namespace {
 constexpr double QuietSeconds = 1.0;
 // A silence this long is worth a word: the instruments send twice a second.
 constexpr double SilenceSeconds = 5.0;
-
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return LocalDecimal(text);
-}
 
 struct Recording {
   std::FILE* file = nullptr;
@@ -98,9 +92,8 @@ int RunLine(const LineOptions& options) {
       if (splitter.Holding() && at - lastByte >= QuietSeconds) tally.Show(splitter.Flush(lastByte));
       if (!silenceSaid && at - lastByte >= SilenceSeconds) {
         silenceSaid = true;
-        char when[32];
-        std::snprintf(when, sizeof when, "%8.3f  ", at);
-        WriteStandardOutput(LocalDecimal(when) + Text(MessageId::LineSilence, {Seconds(SilenceSeconds)}) + "\n");
+        const std::string silence = Text(MessageId::LineSilence, {SecondsText(SilenceSeconds)});
+        WriteStandardOutput(LocalNumber("%8.3f", at) + "  " + silence + "\n");
       }
       continue;
     }

@@ -19,21 +19,14 @@ constexpr size_t LayoutLength = 16;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool InRange(char c, char low, char high) { return c >= low && c <= high; }
 
-// As the current language writes it on screen.
-std::string Number(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return LocalDecimal(text);
-}
-
 // A reading with at least the decimals it was sent with, and all those it
 // needs (a garbled field can give more).
 std::string Reading(const char* sign, double value, int sent) {
   const int needed = ShortestDecimals(value);
-  if (needed < 0) return Number(sign[0] == '+' ? "%+g" : "%g", value);
+  if (needed < 0) return LocalNumber(sign[0] == '+' ? "%+g" : "%g", value);
   char format[16];
   std::snprintf(format, sizeof format, "%%%s.%df", sign, needed > sent ? needed : sent);
-  return Number(format, value);
+  return LocalNumber(format, value);
 }
 
 // "(lux)" reads better as "lux" after a number.
@@ -107,7 +100,7 @@ std::vector<int> ChannelDecimals(Instrument instrument, const std::vector<std::s
 }
 
 std::string DescribeFrame(const LineFrame& frame) {
-  std::string text = Number("%8.3f", frame.seconds) + "  \"" + EscapeBytes(frame.bytes) + "\"  ";
+  std::string text = LocalNumber("%8.3f", frame.seconds) + "  \"" + EscapeBytes(frame.bytes) + "\"  ";
   const FrameLayout layout = LayoutOf(frame.bytes);
   const bool ended = !frame.bytes.empty() && static_cast<unsigned char>(frame.bytes.back()) == FrameTerminator;
   if (layout == FrameLayout::Neither) {

@@ -1,6 +1,5 @@
 #include "line/message_rate.h"
 
-#include <cstdio>
 
 #include "frame_reception.h"
 #include "messages.h"
@@ -8,13 +7,6 @@
 namespace {
 
 constexpr long RateMessagesMin = 3;
-
-// A number as the current language writes it.
-std::string Figure(const char* format, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return LocalDecimal(text);
-}
 
 }  // namespace
 
@@ -28,12 +20,12 @@ void WholeMessages::Add(const LineFrame& frame) {
 }
 
 std::string RateSummary(long messages, double seconds, const WholeMessages& whole, long unfit) {
-  const std::string all = std::to_string(messages), listened = Figure("%.1f", seconds),
+  const std::string all = std::to_string(messages), listened = LocalNumber("%.1f", seconds),
                     wholes = std::to_string(whole.Count()), unfits = std::to_string(unfit);
   const double span = whole.Last() - whole.First();
   if (whole.Count() < RateMessagesMin || span <= 0) {
     return Text(MessageId::LineSummaryNoRate, {all, listened, wholes, std::to_string(RateMessagesMin), unfits});
   }
-  return Text(MessageId::LineSummaryRate,
-              {all, listened, wholes, Figure("%.1f", span), Figure("%.2f", (whole.Count() - 1) / span), unfits});
+  const std::string rate = LocalNumber("%.2f", (whole.Count() - 1) / span);
+  return Text(MessageId::LineSummaryRate, {all, listened, wholes, LocalNumber("%.1f", span), rate, unfits});
 }

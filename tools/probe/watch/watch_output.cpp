@@ -1,10 +1,10 @@
 #include "watch/watch_output.h"
 
-#include "watch/csv_append.h"
 #include "messages.h"
-#include "watch/output_file.h"
 #include "probe_platform.h"
 #include "value_text.h"
+#include "watch/csv_append.h"
+#include "watch/output_file.h"
 
 bool OpenWatchOutput(const std::string& path, OutputMode mode, WatchOutput* output, std::string* error) {
   OutputOpen outcome = OutputOpen::Failed;

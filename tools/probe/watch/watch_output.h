@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "command_line.h"
-#include "watch/csv_append.h"
+// What watch does with an --output file that is already there.
+enum class OutputMode { New, Append, Replace };
 
 struct WatchOutput {
   std::string path;
