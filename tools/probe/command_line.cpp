@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver_name_meant.h"
+#include "drivers/driver_name_meant.h"
 #include "port_names.h"
 
 namespace {

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "find_command.h"
-#include "line_watch.h"
+#include "find/find_command.h"
+#include "line/line_command.h"
 #include "messages.h"
-#include "quiet_readings.h"
-
-// What watch does with an --output file that is already there.
-enum class OutputMode { New, Append, Replace };
+#include "watch/quiet_readings.h"
+#include "watch/watch_output.h"
 
 struct ProbeOptions {
   std::string command;  // find, info, watch or line

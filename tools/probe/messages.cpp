@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,3 +79,11 @@ std::string LocalDecimal(const std::string& number) {
   }
   return text;
 }
+
+std::string LocalNumber(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return LocalDecimal(text);
+}
+
+std::string SecondsText(double seconds) { return LocalNumber("%g", seconds); }

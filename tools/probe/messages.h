@@ -169,6 +169,12 @@ std::string ProbeLine(const std::string& text);
 // on screen ("12,5" in French).
 std::string LocalDecimal(const std::string& number);
 
+// A number printed with format ("%g", "%8.3f") and written so.
+std::string LocalNumber(const char* format, double value);
+
+// A number of seconds in a message: "2.5", "30" ("2,5" in French).
+std::string SecondsText(double seconds);
+
 // The tables themselves; Text() picks one.
 const char* EnglishText(MessageId id);
 const char* FrenchText(MessageId id);

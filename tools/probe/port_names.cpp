@@ -2,13 +2,9 @@
 
 #include <cctype>
 
-namespace {
+#include "drivers/driver_files.h"
 
-std::string Lower(const std::string& text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
+namespace {
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -41,12 +37,12 @@ std::string DevicePathMeant(const std::string& given) {
 }
 
 bool LooksLikeDriverFile(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = LowerCase(name);
   return EndsWith(lower, ".dll") || EndsWith(lower, ".so");
 }
 
 bool LooksLikePort(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = LowerCase(name);
   if (lower.rfind("/dev/", 0) == 0 || lower.rfind("\\\\.\\", 0) == 0) return true;
   return lower.rfind("com", 0) == 0 && !ComPortMeant(name).empty();
 }

@@ -24,10 +24,6 @@ bool IsDiskFile(std::FILE* file);
 // Loads the library at path; null with the system's reason in *error.
 void* OpenLibrary(const std::string& path, std::string* error);
 void* FindSymbol(void* library, const char* name);
-// The port a driver file opens when its name gives none: the one it was made
-// for, as the file itself says (a copy keeps it), read without loading it.
-// 0 when the file does not say.
-unsigned DriverBuiltPort(const std::string& path);
 // The platform's extension of a driver file: ".dll", natively ".so".
 const char* DriverExtension();
 // Windows: the system's text for an error code, in UTF-8 on one line.

@@ -28,6 +28,15 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
+// The time now, and its calendar parts in UTC or local time.
+timespec WallClock(tm* parts, bool utc) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (utc) gmtime_r(&now.tv_sec, parts);
+  else localtime_r(&now.tv_sec, parts);
+  return now;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -95,10 +104,8 @@ double MonotonicSeconds() {
 }
 
 std::string UtcTimestamp() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
   tm parts{};
-  gmtime_r(&now.tv_sec, &parts);
+  const timespec now = WallClock(&parts, true);
   char text[80];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
                 parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(now.tv_nsec / 1000000));
@@ -106,10 +113,8 @@ std::string UtcTimestamp() {
 }
 
 std::string LocalTimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
   tm parts{};
-  localtime_r(&now.tv_sec, &parts);
+  const timespec now = WallClock(&parts, false);
   char text[48];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d.%d", parts.tm_hour, parts.tm_min, parts.tm_sec,
                 static_cast<int>(now.tv_nsec / 100000000));
@@ -184,10 +189,8 @@ NumberFormat SystemNumberFormat() {
 }
 
 std::string LocalTimestamp(const std::string& decimalSign) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
   tm parts{};
-  localtime_r(&now.tv_sec, &parts);
+  const timespec now = WallClock(&parts, false);
   char text[80];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d%s%03d", parts.tm_year + 1900, parts.tm_mon + 1,
                 parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, decimalSign.c_str(),

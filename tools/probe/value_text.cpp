@@ -39,3 +39,19 @@ std::string CsvField(const std::string& text, const std::string& listSeparator) 
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
+
+size_t DisplayWidth(const std::string& utf8) {
+  size_t width = 0;
+  for (unsigned char c : utf8) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+std::string PadLeft(const std::string& text, size_t width) {
+  const size_t shown = DisplayWidth(text);
+  return shown >= width ? text : std::string(width - shown, ' ') + text;
+}
+
+std::string PadRight(const std::string& text, size_t width) {
+  const size_t shown = DisplayWidth(text);
+  return shown >= width ? text : text + std::string(width - shown, ' ');
+}

@@ -1,6 +1,7 @@
 #pragma once
 // A reading as text: on screen, and in a CSV file that opens right in the
 // spreadsheet of the PC it was written on.
+#include <cstddef>
 #include <string>
 
 // The most decimals a reading is written with in fixed notation.
@@ -25,6 +26,12 @@ std::string FormatValue(double value, const std::string& decimalSign);
 
 // A CSV field: quoted when it holds the list separator, a quote or a line end.
 std::string CsvField(const std::string& text, const std::string& listSeparator);
+
+// Columns a UTF-8 text takes on a terminal (one per character here), and
+// the text padded with spaces to width columns, on its left or its right.
+size_t DisplayWidth(const std::string& utf8);
+std::string PadLeft(const std::string& text, size_t width);
+std::string PadRight(const std::string& text, size_t width);
 
 // What begins a UTF-8 file so that a spreadsheet does not take it for the
 // system's code page (which turns "°C" into "Â°C").

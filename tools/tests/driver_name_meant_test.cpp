@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver_name_meant.h"
+#include "drivers/driver_name_meant.h"
 
 namespace {
 

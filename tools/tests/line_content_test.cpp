@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver_files.h"
-#include "line_content.h"
+#include "drivers/driver_files.h"
+#include "find/line_content.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "line_frames.h"
+#include "line/line_frames.h"
 #include "messages.h"
 
 namespace {

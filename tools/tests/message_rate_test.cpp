@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "message_rate.h"
+#include "line/message_rate.h"
 #include "messages.h"
 
 namespace {

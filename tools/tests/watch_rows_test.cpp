@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "column_decimals.h"
-#include "csv_append.h"
 #include "messages.h"
-#include "quiet_readings.h"
 #include "value_text.h"
-#include "watch_recording.h"
-#include "watch_schedule.h"
+#include "watch/column_decimals.h"
+#include "watch/csv_append.h"
+#include "watch/quiet_readings.h"
+#include "watch/watch_recording.h"
+#include "watch/watch_schedule.h"
 
 namespace {
 

@@ -1,0 +1,106 @@
+#include "find/driver_port_check.h"
+
+#include <algorithm>
+
+#include "drivers/driver_files.h"
+#include "drivers/driver_name_meant.h"
+#include "drivers/driver_ports.h"
+#include "find/find_platform.h"
+#include "find/line_content.h"
+#include "find/port_listening.h"
+#include "line/line_frames.h"
+#include "messages.h"
+#include "probe_platform.h"
+
+namespace {
+
+// About two frames' time (the instruments send two a second), and no more
+// once three frames have come (the first may be cut short): info stays quick.
+constexpr double CheckSeconds = 1.5;
+constexpr size_t CheckFrames = 3;
+
+// ".dll" of "LUXCOM4.DLL": the file to use is named as the kit names it.
+std::string Extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return LowerCase(dot == std::string::npos ? "" : name.substr(dot));
+}
+
+struct Driver {
+  size_t given;  // its place among the drivers given
+  std::string file;
+  Instrument instrument;
+  unsigned number;   // of the COM port its name says
+  std::string port;  // as the probe opens it: COM4, natively /dev/ttyS3
+};
+
+std::string Warning(const Driver& driver, const PortListening& port) {
+  const std::string& at = driver.port;
+  switch (port.refusal) {
+    case PortRefusal::InUse: return Text(MessageId::CheckInUse, {at, driver.file});
+    case PortRefusal::AccessDenied: return Text(MessageId::CheckAccessDenied, {at, driver.file});
+    case PortRefusal::NoSuchPort: return Text(MessageId::CheckNoSuchPort, {at, driver.file});
+    case PortRefusal::NotSerial:
+    case PortRefusal::Other: return Text(MessageId::CheckCannotOpen, {at, driver.file});
+    case PortRefusal::None: break;
+  }
+  const LineVerdict verdict = ClassifyLine(port.frames, port.held);
+  // Silence is said once the drivers have loaded, by info and watch themselves.
+  if (verdict.content == LineContent::Silent) return "";
+  if (verdict.content == LineContent::Unfit) return Text(MessageId::CheckUnfit, {at, driver.file});
+  const bool thermometer = verdict.content == LineContent::Thermometer;
+  const Instrument carried = thermometer ? Instrument::Thermometer : Instrument::LightMeter;
+  if (carried == driver.instrument) return "";
+  const std::string use = DriverStem(carried, driver.number) + Extension(driver.file);
+  return Text(MessageId::CheckOtherInstrument,
+              {at, driver.file, Text(thermometer ? MessageId::FindThermometer : MessageId::FindLightMeter),
+               Text(driver.instrument == Instrument::Thermometer ? MessageId::FindThermometerDriver
+                                                                  : MessageId::FindLightMeterDriver),
+               use});
+}
+
+}  // namespace
+
+DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths) {
+  std::vector<Driver> drivers;
+  std::vector<std::string> ports;
+  DriverPortWarnings warnings;
+  warnings.channelDecimals.resize(driverPaths.size());
+  auto listen = [&](const std::string& port) {
+    if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
+  };
+  bool everywhere = false;
+  for (size_t i = 0; i < driverPaths.size(); ++i) {
+    const std::string& path = driverPaths[i];
+    Driver driver{i, FileName(path), Instrument::Thermometer, 0, ""};
+    if (!FileExists(path)) continue;
+    DriverNameMeant meant{Instrument::Thermometer, 0, "", false};
+    // A copy named as its original: the port of its instrument is wanted.
+    everywhere = everywhere || (NearMissOfDriverName(path, DriverExtension(), &meant) &&
+                                DriverBuiltPort(path) == meant.port);
+    if (!DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
+    driver.port = DriverPortName(driver.number);
+    drivers.push_back(driver);
+    listen(driver.port);
+  }
+  if (everywhere) {
+    for (const std::string& port : SystemSerialPorts()) listen(port);
+  }
+  if (ports.empty()) return warnings;
+  const std::vector<PortListening> heard = ListenOnPorts(ports, CheckSeconds, CheckFrames);
+  if (everywhere) warnings.heard = InstrumentsHeard(heard);
+  for (const Driver& driver : drivers) {
+    for (const PortListening& port : heard) {
+      if (port.name != driver.port) continue;
+      if (port.late) {
+        warnings.beforeLoading.push_back(Text(MessageId::CheckLate, {driver.port, driver.file, SecondsText(CheckSeconds)}));
+        continue;
+      }
+      const std::string warning = Warning(driver, port);
+      if (!warning.empty()) warnings.afterLoading.push_back(warning);
+      if (port.refusal == PortRefusal::None && warning.empty()) {
+        warnings.channelDecimals[driver.given] = ChannelDecimals(driver.instrument, port.frames);
+      }
+    }
+  }
+  return warnings;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What info and watch share: the drivers given, heard on their ports and
+// loaded, and their analog inputs read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drivers/driver_library.h"
+
+// One analog input of one loaded driver.
+struct Channel {
+  const DriverLibrary* driver;
+  int32_t index;
+  std::string name;  // UTF-8
+  double value;
+};
+
+// Reads a channel's value, then its name: both drain the line, and the
+// value first means a new frame decoded meanwhile shows in the name.
+void ReadChannel(Channel& channel);
+
+// The analog inputs: indexes from 0 up to the first that has neither a name
+// nor a value. (A light meter's channel has no name before its first frame,
+// but a value.)
+std::vector<Channel> ScanChannels(const std::vector<DriverLibrary>& drivers);
+
+// Loads the drivers given, in their order, into *drivers: a driver named
+// alone that is beside probe.exe is that one; their ports are heard first,
+// and what was heard and any near miss of a driver's name is said on
+// standard error. *channelDecimals: for each driver, the decimals its
+// instrument sends each analog input with, as heard. False, once the reason
+// is said, when one does not load.
+bool LoadDrivers(const std::vector<std::string>& given, std::vector<DriverLibrary>* drivers,
+                 std::vector<std::vector<int>>* channelDecimals);

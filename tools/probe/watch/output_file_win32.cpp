@@ -1,0 +1,37 @@
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include "watch/output_file.h"
+#include "wide_text_win32.h"
+
+std::FILE* OpenOutputFile(const std::string& path, bool mayExist, OutputOpen* outcome) {
+  auto open = [&](DWORD disposition) {
+    return CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE handle = open(CREATE_NEW);
+  *outcome = OutputOpen::Created;
+  if (handle == INVALID_HANDLE_VALUE &&
+      (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)) {
+    *outcome = OutputOpen::AlreadyThere;
+    if (!mayExist) return nullptr;
+    handle = open(OPEN_EXISTING);
+    *outcome = OutputOpen::Existing;
+  }
+  const int fd = handle != INVALID_HANDLE_VALUE ? _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY) : -1;
+  std::FILE* file = fd >= 0 ? _fdopen(fd, "r+b") : nullptr;
+  if (file == nullptr) {
+    if (fd >= 0) _close(fd);
+    else if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    *outcome = OutputOpen::Failed;
+  }
+  return file;
+}
+
+bool TruncateOutputFile(std::FILE* file) {
+  return std::fflush(file) == 0 && _chsize(_fileno(file), 0) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+void RemoveOutputFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }

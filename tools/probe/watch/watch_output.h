@@ -1,0 +1,45 @@
+#pragma once
+// watch --output: the file is had before the drivers load, so that a name
+// that cannot be used is refused at once; it gets its header or is checked
+// once they have loaded; and a file the probe made holds at least one row
+// or is gone when the probe ends.
+#include <cstdio>
+#include <string>
+
+// What watch does with an --output file that is already there.
+enum class OutputMode { New, Append, Replace };
+
+struct WatchOutput {
+  std::string path;
+  OutputMode mode = OutputMode::New;
+  std::FILE* file = nullptr;
+  bool created = false;
+  long rows = 0;
+  // --append to a file with content: what it holds, read at the start; no
+  // row goes in while pending, until every column has been checked.
+  bool pending = false;
+  std::string existing;
+};
+
+// Opens options.output. False with one line to say (exit status 2): the
+// file is there and neither --append nor --replace was given, or it cannot
+// be written.
+bool OpenWatchOutput(const std::string& path, OutputMode mode, WatchOutput* output, std::string* error);
+
+// Starts the file: header (with its byte-order mark and line end; empty for
+// the table) into a new or replaced file, or an empty one given --append.
+// Appending to a file with content writes nothing: output->existing gets
+// the content, and output->pending is set until ResumeWatchOutput.
+bool StartWatchOutput(WatchOutput* output, const std::string& header, std::string* error);
+
+// The end of a pending file, on a line of its own: rows go in from now on.
+void ResumeWatchOutput(WatchOutput* output);
+
+void WriteWatchRow(WatchOutput* output, const std::string& row);
+void WriteWatchText(WatchOutput* output, const std::string& text);
+// Writes text over the file's bytes from offset on, then goes back to its
+// end: a header's cell completed in place.
+void WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text);
+
+// Closes the file; removes it when the probe made it and wrote no row.
+void CloseWatchOutput(WatchOutput* output);

@@ -1,0 +1,385 @@
+#include "watch_command.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "drivers/driver_files.h"
+#include "drivers/driver_library.h"
+#include "drivers/driver_ports.h"
+#include "find/find_platform.h"
+#include "loaded_drivers.h"
+#include "messages.h"
+#include "probe_platform.h"
+#include "value_text.h"
+#include "watch/column_decimals.h"
+#include "watch/csv_append.h"
+#include "watch/quiet_readings.h"
+#include "watch/watch_output.h"
+#include "watch/watch_recording.h"
+#include "watch/watch_schedule.h"
+
+namespace {
+
+// Says on standard error when every value of a driver has stayed exactly
+// the same for the span (as one that never sent anything, or one that
+// stopped), and when they move again; the rows are untouched.
+struct StillDrivers {
+  std::vector<QuietReadings> drivers;
+  std::vector<bool> silentWhenSaid;
+  void Check(const std::vector<DriverLibrary>& loaded, const std::vector<Channel>& channels, double now) {
+    for (size_t d = 0; d < loaded.size(); ++d) {
+      std::vector<double> values;
+      bool spoken = false;
+      for (const Channel& c : channels) {
+        if (c.driver != &loaded[d]) continue;
+        values.push_back(c.value);
+        spoken = spoken || NamedWithUnit(c.name);
+      }
+      const std::string file = FileName(loaded[d].path);
+      switch (drivers[d].Update(values, now)) {
+        case QuietReadings::Change::WentQuiet: {
+          silentWhenSaid[d] = !spoken;
+          // The light meter's driver has one input, the thermometer's four:
+          // each still value has its own likely cause.
+          const MessageId still = !spoken            ? MessageId::WatchNothingYet
+                                  : values.size() == 1 ? MessageId::WatchLightStill
+                                                       : MessageId::WatchReadingsStill;
+          WriteStandardError(ProbeLine(Text(still, {file, SecondsText(drivers[d].Span())})));
+          break;
+        }
+        case QuietReadings::Change::MovingAgain:
+          // A first frame after a silence is said once its units are taken.
+          if (!silentWhenSaid[d]) WriteStandardError(ProbeLine(Text(MessageId::WatchReadingsMoving, {file})));
+          break;
+        case QuietReadings::Change::None:
+          break;
+      }
+    }
+  }
+};
+
+// How often watch reads the system's list of ports, to see an adapter come
+// back on another port.
+constexpr double PortListSeconds = 2;
+
+int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, WatchOutput* output,
+          const std::vector<std::vector<int>>& channelDecimals) {
+  auto write = [&](const std::string& text, bool row) {
+    if (output->file == nullptr) WriteStandardOutput(text);
+    else if (row) WriteWatchRow(output, text);
+    else WriteWatchText(output, text);
+  };
+  auto say = [](const std::string& text) { WriteStandardError(ProbeLine(text)); };
+  std::vector<Channel> channels = ScanChannels(drivers);
+  if (channels.empty()) {
+    say(Text(MessageId::WatchNoInput));
+    return 0;
+  }
+
+  // Each channel's unit as the recording takes it, proved over two frames:
+  // until then its cells are empty. Waits at most --wait for all of them,
+  // so that the header names every unit from the start.
+  std::vector<ChannelUnit> units(channels.size());
+  const double waitEnd = MonotonicSeconds() + options.waitSeconds;
+  for (;;) {
+    const double now = MonotonicSeconds();
+    bool all = true;
+    for (size_t i = 0; i < channels.size(); ++i) {
+      units[i].Update(channels[i].name, now);
+      all = all && !units[i].Recorded().empty();
+    }
+    if (all || now >= waitEnd || Interrupted()) break;
+    SleepSeconds(0.1);
+    for (Channel& c : channels) ReadChannel(c);
+  }
+  auto driverIndex = [&](const Channel& c) { return static_cast<size_t>(c.driver - drivers.data()); };
+  // Drivers said to be silent: their first readings are said too.
+  std::vector<bool> awaited(drivers.size(), false);
+  if (options.waitSeconds > 0) {
+    for (size_t d = 0; d < drivers.size(); ++d) {
+      bool spoken = false, any = false;
+      for (const Channel& c : channels) {
+        if (driverIndex(c) != d) continue;
+        any = true;
+        spoken = spoken || NamedWithUnit(c.name);
+      }
+      if (!any || spoken) continue;
+      awaited[d] = true;
+      say(Text(MessageId::WatchSilentAtStart, {FileName(drivers[d].path), SecondsText(options.waitSeconds)}));
+    }
+  }
+
+  // A column's name: its name with the unit taken, or its label before any
+  // frame; after its driver's file when there are several.
+  auto label = [&](size_t i, bool withFile) {
+    const Channel& c = channels[i];
+    const std::string name = units[i].Recorded().empty() ? LabelBeforeUnit(c.name, c.index) : units[i].Recorded();
+    return withFile && drivers.size() > 1 ? FileName(c.driver->path) + ":" + name : name;
+  };
+  auto labels = [&](bool withFile) {
+    std::vector<std::string> all;
+    for (size_t i = 0; i < channels.size(); ++i) all.push_back(label(i, withFile));
+    return all;
+  };
+
+  std::vector<size_t> widths(channels.size());
+  const size_t timeWidth = 11;
+  auto tableHeader = [&]() {
+    for (size_t i = 0; i < channels.size(); ++i) widths[i] = std::max<size_t>(10, DisplayWidth(label(i, false)) + 2);
+    std::string header;
+    if (drivers.size() > 1) {  // each driver's file over its first column
+      std::string line = std::string(timeWidth, ' ');
+      size_t column = 0;
+      for (size_t i = 0; i < channels.size(); ++i) {
+        if (i == 0 || channels[i].driver != channels[i - 1].driver) {
+          line = PadRight(line, timeWidth + column);
+          line += "  " + FileName(channels[i].driver->path);
+        }
+        column += widths[i];
+      }
+      header += line + "\n";
+    }
+    header += PadRight(Text(MessageId::WatchTimeColumn), timeWidth);
+    for (size_t i = 0; i < channels.size(); ++i) header += PadLeft(label(i, false), widths[i]);
+    return header + "\n";
+  };
+
+  // The CSV in the spreadsheet's own conventions: its list separator and
+  // decimal sign, and a byte-order mark that tells it the file is UTF-8
+  // (not on a terminal, where it would show). A unit not known yet has room
+  // in its header cell, where it is written once known.
+  NumberFormat format{",", "."};
+  if (options.csv) format = SystemNumberFormat();
+  const std::string& separator = format.listSeparator;
+  const std::string timeColumn = Text(MessageId::WatchTimeColumn) + (options.utc ? " (UTC)" : "");
+  auto timeField = [&]() {
+    return options.utc ? UtcTimestamp() : CsvField(LocalTimestamp(format.decimalSign), separator);
+  };
+  const std::string mark = output->file != nullptr || !StandardOutputIsTerminal() ? Utf8ByteOrderMark : "";
+  RecordingHeader header;
+  auto csvHeader = [&]() {
+    std::vector<bool> known;
+    for (const ChannelUnit& unit : units) known.push_back(!unit.Recorded().empty());
+    header = MakeRecordingHeader(timeColumn, labels(true), known, separator);
+    return mark + header.line + "\n";
+  };
+  std::vector<std::string> shown;  // the labels of the header last written, table or CSV
+  if (options.csv) {
+    shown = labels(true);
+    const std::string text = csvHeader();
+    if (output->file == nullptr) WriteStandardOutput(text);
+    else if (std::string error; !StartWatchOutput(output, text, &error)) {
+      say(error);
+      return 2;
+    }
+  } else if (output->file != nullptr) {
+    if (std::string error; !StartWatchOutput(output, "", &error)) {
+      say(error);
+      return 2;
+    }
+  }
+
+  // --append to a file with content: its columns checked as far as the
+  // labels tell now, and again with every unit before any row goes in.
+  const CsvFile existing = output->pending ? ReadCsvFile(output->existing, separator) : CsvFile{};
+  auto checkAppend = [&]() {
+    std::vector<AppendColumn> columns;
+    bool all = true;
+    for (size_t i = 0; i < channels.size(); ++i) {
+      const std::string before = (drivers.size() > 1 ? FileName(channels[i].driver->path) + ":" : "") +
+                                 LabelBeforeUnit(channels[i].name, channels[i].index);
+      columns.push_back({before, units[i].Recorded().empty() ? "" : label(i, true)});
+      all = all && !units[i].Recorded().empty();
+    }
+    const std::string mismatch =
+        CsvAppendMismatch(output->path, existing, timeColumn, columns, timeField(),
+                          FreeFileName(output->path, FileExists));
+    if (!mismatch.empty()) {
+      say(mismatch);
+      return false;
+    }
+    if (!all) return true;
+    // The file's cells without a unit get it where they have room.
+    for (size_t i = 0; i < channels.size(); ++i) {
+      if (!WithoutUnit(existing.columns[i + 1], columns[i])) continue;
+      const std::string cell = HeaderCell(label(i, true), existing.widths[i + 1], separator);
+      if (!cell.empty()) WriteWatchTextAt(output, existing.offsets[i + 1], cell);
+    }
+    ResumeWatchOutput(output);
+    return true;
+  };
+  if (output->pending) {
+    if (!checkAppend()) return 2;
+    if (output->pending) {
+      std::string unheard;
+      for (size_t d = 0; d < drivers.size(); ++d) {
+        bool proved = true;
+        for (size_t i = 0; i < channels.size(); ++i) {
+          proved = proved && (driverIndex(channels[i]) != d || !units[i].Recorded().empty());
+        }
+        if (!proved) unheard += (unheard.empty() ? "" : ", ") + FileName(drivers[d].path);
+      }
+      say(Text(MessageId::WatchAppendWaiting, {output->path, unheard}));
+    }
+  }
+
+  std::vector<std::string> driverPorts;
+  for (const DriverLibrary& driver : drivers) {
+    Instrument instrument;
+    unsigned number = 0;
+    const bool named = DriverOfFileName(FileName(driver.path), &instrument, &number);
+    driverPorts.push_back(named ? DriverPortName(number) : "");
+  }
+  PortMoves portMoves(driverPorts, SystemSerialPorts());
+  double nextPortList = MonotonicSeconds() + PortListSeconds;
+
+  ColumnDecimals decimals(channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const std::vector<int>& sent = channelDecimals[channels[i].driver - drivers.data()];
+    const size_t n = static_cast<size_t>(channels[i].index);
+    if (n < sent.size()) decimals.AtLeast(i, sent[n]);
+  }
+  StillDrivers still{std::vector<QuietReadings>(drivers.size(), QuietReadings(options.quietSeconds)),
+                     std::vector<bool>(drivers.size(), false)};
+  WatchSchedule schedule(MonotonicSeconds(), options.intervalSeconds);
+  long rows = 0;
+  for (double lastRead = -1; options.count == 0 || rows < options.count;) {
+    if (lastRead >= 0) SleepSeconds(schedule.NextRead(lastRead) - MonotonicSeconds());
+    if (Interrupted()) break;
+    for (Channel& c : channels) ReadChannel(c);
+    const double now = lastRead = MonotonicSeconds();
+    still.Check(drivers, channels, now);
+
+    // Units taken or changed at this read.
+    std::vector<bool> changedDriver(drivers.size(), false);
+    std::vector<size_t> proved;
+    bool switched = false;
+    for (size_t i = 0; i < channels.size(); ++i) {
+      const std::string before = units[i].Recorded();
+      const size_t d = driverIndex(channels[i]);
+      switch (units[i].Update(channels[i].name, now)) {
+        case ChannelUnit::Change::Proved:
+          if (still.silentWhenSaid[d] || awaited[d]) {
+            say(Text(MessageId::WatchFirstReadings, {FileName(drivers[d].path)}));
+            still.silentWhenSaid[d] = awaited[d] = false;
+          }
+          proved.push_back(i);
+          break;
+        case ChannelUnit::Change::Changed:
+          if (changedDriver[d]) break;  // said once per driver
+          changedDriver[d] = true;
+          if (!options.csv || output->file == nullptr || output->pending) {
+            say(Text(MessageId::WatchUnitChanged, {FileName(drivers[d].path), units[i].Recorded(), before}));
+            break;
+          }
+          {
+            // Never a value under a header that names another unit: the
+            // recording goes on in a file of its own.
+            WatchOutput next;
+            std::string error;
+            const std::string path = FreeFileName(output->path, FileExists);
+            if (!OpenWatchOutput(path, OutputMode::New, &next, &error)) {
+              say(error);
+              return 1;
+            }
+            say(Text(MessageId::WatchUnitChangedNewFile,
+                     {FileName(drivers[d].path), units[i].Recorded(), before, output->path, path}));
+            CloseWatchOutput(output);
+            *output = next;
+            switched = true;
+          }
+          break;
+        case ChannelUnit::Change::None:
+          break;
+      }
+    }
+    if (switched) {
+      if (std::string error; !StartWatchOutput(output, csvHeader(), &error)) {
+        say(error);
+        return 1;
+      }
+    } else if (options.csv && output->file != nullptr && !output->pending) {
+      // The header of the file this run made names the units taken, in place.
+      for (size_t i : proved) {
+        const std::string cell = HeaderCell(label(i, true), header.widths[i], separator);
+        if (!cell.empty()) WriteWatchTextAt(output, mark.size() + header.offsets[i], cell);
+      }
+    }
+    if (output->pending) {
+      bool all = true;
+      for (const ChannelUnit& unit : units) all = all && !unit.Recorded().empty();
+      if (all && !checkAppend()) return 2;
+    }
+
+    if (now >= nextPortList) {
+      nextPortList = now + PortListSeconds;
+      for (const PortMoves::Move& move : portMoves.Update(SystemSerialPorts())) {
+        Instrument instrument;
+        unsigned number = 0;
+        const unsigned appeared = DriverPortNumber(move.appeared);
+        const std::string file = FileName(drivers[move.driver].path);
+        if (appeared == 0 || !DriverOfFileName(file, &instrument, &number)) continue;
+        say(Text(move.wasThere ? MessageId::WatchPortGone : MessageId::WatchPortStillMissing,
+                 {driverPorts[move.driver], move.appeared, file,
+                  DriverStem(instrument, appeared) + DriverExtension()}));
+      }
+    }
+
+    if (!schedule.RowDue(now)) continue;
+    if (output->pending) continue;  // nothing goes into the file before its check
+    ++rows;
+    // A new header when a column's name changes (a unit taken, or another
+    // one), on the screen, in a table or on standard output.
+    if (!options.csv || output->file == nullptr) {
+      const std::vector<std::string> names = labels(options.csv);
+      if (names != shown) {
+        write(options.csv ? csvHeader().substr(mark.size()) : tableHeader(), false);
+        shown = names;
+      }
+    }
+    if (options.csv) {
+      std::string row = timeField();
+      for (size_t i = 0; i < channels.size(); ++i) {
+        row += separator;
+        if (units[i].Holds(channels[i].name)) {
+          row += CsvField(WithDecimalSign(decimals.Format(i, channels[i].value), format.decimalSign), separator);
+        }
+      }
+      write(row + "\n", true);
+      continue;
+    }
+    // The tenths of the time with the decimal sign of the values beside it.
+    std::string row = PadRight(LocalDecimal(LocalTimeOfDay()), timeWidth);
+    for (size_t i = 0; i < channels.size(); ++i) {
+      const bool holds = units[i].Holds(channels[i].name);
+      row += PadLeft(holds ? LocalDecimal(decimals.Format(i, channels[i].value)) : "", widths[i]);
+    }
+    write(row + "\n", true);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunWatch(const ProbeOptions& options) {
+  // The output file before anything else, so that a file already there is
+  // refused at once.
+  WatchOutput output;
+  if (!options.output.empty()) {
+    std::string error;
+    if (!OpenWatchOutput(options.output, options.outputMode, &output, &error)) {
+      WriteStandardError(ProbeLine(error));
+      return 2;
+    }
+  }
+  std::vector<DriverLibrary> drivers;
+  std::vector<std::vector<int>> channelDecimals;
+  if (!LoadDrivers(options.drivers, &drivers, &channelDecimals)) {
+    CloseWatchOutput(&output);
+    return 1;
+  }
+  const int status = Watch(options, drivers, &output, channelDecimals);
+  CloseWatchOutput(&output);
+  return status;
+}
