@@ -31,6 +31,26 @@ const std::string ThirdFrame = "x00000000410072\r";   // T1 72, T2 41
 
 void Unplug() { wine_tests::Unplug(Com); }
 
+// thermcom2.dll loaded through the host's hook with COM2 on a pty of its
+// own, its open at load through and the worked example read.
+struct ReadingThroughTheHook {
+  std::unique_ptr<HostProcess> host = StartHost();
+  std::unique_ptr<PtyLine> first = std::make_unique<PtyLine>();
+  std::unique_ptr<ImportHook> hook;
+  std::unique_ptr<DriverModule> module;
+  uint64_t handle = 0;
+
+  void Start() {
+    SharedPrefix().PointPort(Com, first->Device());
+    hook = std::make_unique<ImportHook>(*host, File);
+    module = std::make_unique<DriverModule>(*host, File);
+    ASSERT_TRUE(WaitFor([&] { return Opened(*hook) != 0; })) << TraceText(*hook);
+    handle = Opened(*hook);
+    first->Send(Frame);
+    ASSERT_EQ(module->Call("ead", {Int(0)}), DoubleAnswer(45.6));
+  }
+};
+
 TEST(Reconnect, PortMissingAtLoadIsReadOncePlugged) {
   auto host = StartHost();
   Unplug();
@@ -85,15 +105,12 @@ class AfterFailure : public testing::TestWithParam<LineFailure> {};
 
 TEST_P(AfterFailure, PortIsReplacedOrKept) {
   const LineFailure& f = GetParam();
-  auto host = StartHost();
-  auto first = std::make_unique<PtyLine>();
-  SharedPrefix().PointPort(Com, first->Device());
-  ImportHook hook(*host, File);
-  DriverModule m(*host, File);
-  ASSERT_TRUE(WaitFor([&] { return Opened(hook) != 0; })) << TraceText(hook);
-  const uint64_t handle = Opened(hook);
-  first->Send(Frame);
-  ASSERT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6));
+  ReadingThroughTheHook r;
+  ASSERT_NO_FATAL_FAILURE(r.Start());
+  auto& first = r.first;
+  ImportHook& hook = *r.hook;
+  DriverModule& m = *r.module;
+  const uint64_t handle = r.handle;
   // Half a frame read before the failure: it must not be joined with what
   // comes after.
   first->Send(OtherFrame.substr(0, 8));
@@ -306,15 +323,12 @@ class ReadsKeepFailing : public testing::TestWithParam<FailingReads> {};
 
 TEST_P(ReadsKeepFailing, ForTenSeconds) {
   const FailingReads& f = GetParam();
-  auto host = StartHost();
-  auto first = std::make_unique<PtyLine>();
-  SharedPrefix().PointPort(Com, first->Device());
-  ImportHook hook(*host, File);
-  DriverModule m(*host, File);
-  ASSERT_TRUE(WaitFor([&] { return Opened(hook) != 0; })) << TraceText(hook);
-  const uint64_t handle = Opened(hook);
-  first->Send(Frame);
-  ASSERT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6));
+  ReadingThroughTheHook r;
+  ASSERT_NO_FATAL_FAILURE(r.Start());
+  auto& first = r.first;
+  ImportHook& hook = *r.hook;
+  DriverModule& m = *r.module;
+  const uint64_t handle = r.handle;
 
   // Bytes queued that no read can take: the status query keeps counting them.
   if (f.portGone) Unplug();
