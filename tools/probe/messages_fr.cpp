@@ -12,11 +12,11 @@ const char* FrenchText(MessageId id) {
              "\n"
              "  probe find [PORT...] [--seconds N]\n"
              "      Écoute pendant quelques secondes tous les ports série (ou seulement\n"
-             "      ceux nommés) et indique ce qui est branché sur chacun : un thermomètre\n"
-             "      TM906, un luxmètre LX105 ou rien ; il signale aussi les données qui ne\n"
-             "      correspondent à aucun des deux appareils. Pour chaque appareil trouvé,\n"
-             "      il donne le fichier pilote à copier. Lancé sans commande, probe fait la\n"
-             "      même chose.\n"
+             "      ceux indiqués après find) et affiche ce qui est branché sur chacun :\n"
+             "      un thermomètre TM906, un luxmètre LX105 ou rien ; il signale aussi les\n"
+             "      données qui ne correspondent à aucun des deux appareils. Pour chaque\n"
+             "      appareil trouvé, il donne le fichier pilote à copier. Lancé sans\n"
+             "      commande, probe fait la même chose.\n"
              "      Exemple :  probe find\n"
              "\n"
              "  probe info PILOTE... [--wait SECONDES]\n"
@@ -93,9 +93,9 @@ const char* FrenchText(MessageId id) {
     case MessageId::UsageExpectedSeconds: return "{1} : il faut un nombre de secondes, et non « {2} »";
     case MessageId::UsageExpectedCount: return "--count : il faut un nombre entier supérieur à 0, et non « {1} »";
     case MessageId::UsageUnknownLanguage: return "--lang : il faut fr ou en, et non « {1} »";
-    case MessageId::UsageLineOnePort: return "line : indiquez un port, et un seul, par exemple  probe line {1}";
+    case MessageId::UsageLineOnePort: return "indiquez un port, et un seul, après line, par exemple  probe line {1}";
     case MessageId::UsageMissingDriver:
-      return "{1} : indiquez le fichier pilote, par exemple  probe {1} {2}  (probe find indique lequel)";
+      return "indiquez le fichier pilote après {1}, par exemple  probe {1} {2}  (probe find indique lequel)";
     case MessageId::HintDriverGivenToLine:
       return "{1} est un fichier pilote, pas un port : pour essayer ce pilote, tapez  probe info {1}";
     case MessageId::HintPortGivenToDriverCommand:
@@ -158,7 +158,7 @@ const char* FrenchText(MessageId id) {
     case MessageId::CheckNoSuchPort:
       return "{1}, le port de {2}, n'existe pas sur cet ordinateur pour le moment : {2} ne lira rien tant que {1} "
              "ne sera pas là. Branchez l'adaptateur USB-série sur la même prise USB que lorsqu'il a reçu le "
-             "numéro {1} (probe find donne la liste des ports présents)";
+             "numéro {1} (probe find donne la liste des ports présents).";
     case MessageId::CheckCannotOpen:
       return "impossible d'ouvrir {1}, le port de {2}, pour le moment : {2} ne lira rien tant qu'il ne pourra pas "
              "l'ouvrir (il réessaie chaque seconde)";
@@ -253,10 +253,10 @@ const char* FrenchText(MessageId id) {
     case MessageId::OutputHolds: return " (contenu du fichier, inchangé : {1} {1:relevé|relevés}, du {2} au {3})";
     case MessageId::WatchAppendWaiting:
       return "rien ne sera ajouté à {1} avant l'arrivée des mesures de {2}, dont les unités doivent d'abord être "
-             "comparées aux colonnes du fichier ; en attente (Ctrl+C pour arrêter)";
+             "comparées aux colonnes du fichier ; en attente de ces mesures (Ctrl+C pour arrêter)";
     case MessageId::WatchSilentAtStart:
       return "{1} : l'appareil n'a rien envoyé en {2} s. Ses colonnes restent vides tant qu'il n'envoie rien, et "
-             "l'enregistrement continue ; l'unité sera ajoutée au nom de chaque colonne dès ses premières mesures.";
+             "probe watch continue ; l'unité sera ajoutée au nom de chaque colonne dès ses premières mesures.";
     case MessageId::WatchNothingYet:
       return "{1} : l'appareil n'a rien envoyé depuis {2} s, c'est-à-dire depuis le lancement, et ses colonnes "
              "restent vides. Vérifiez que l'appareil est allumé, que son câble est branché et que l'adaptateur "
@@ -294,8 +294,8 @@ const char* FrenchText(MessageId id) {
              "est éteint";
     case MessageId::CheckLate:
       return "{1}, le port de {2}, n'a pas répondu dans un délai de {3} s (cela peut arriver avec un port "
-             "Bluetooth dont l'appareil est éteint) : {2} ne lira rien tant que ce port ne répondra pas, et "
-             "il essaie de l'ouvrir de nouveau environ une fois par seconde";
+             "Bluetooth dont l'appareil est éteint) : {2} ne lira rien tant que ce port ne répondra pas ; le "
+             "pilote essaie de l'ouvrir de nouveau environ une fois par seconde";
     case MessageId::PortGone:
       return "{1} : le port a disparu ({2}) ; vérifiez que l'adaptateur est toujours branché et que l'appareil "
              "est allumé";
@@ -309,21 +309,21 @@ const char* FrenchText(MessageId id) {
              "appareils : {5}";
     // Slips: a misspelt command, a driver beside the probe, a copy named as its original
     case MessageId::UsageCommandMeant:
-      return "commande inconnue « {1} » : vouliez-vous dire {2} ? Rien n'a été lancé : retapez la commande "
+      return "commande inconnue « {1} » : vouliez-vous dire {2} ? Rien n'a été lancé : retapez la commande "
              "avec {2}.";
     case MessageId::DriverBesideProbe:
-      return "{1} n'est pas dans ce dossier : le programme utilise {2}, celui qui se trouve à côté de "
-             "probe.exe.";
+      return "{1} n'est pas dans ce dossier : le programme probe utilise à la place {2}, celui qui se trouve à "
+             "côté de probe.exe.";
     case MessageId::NameCopyOpensBuiltPort:
-      return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
-             "le port prévu à l'origine. Le nombre dans le nom d'un pilote est son port ({3} ouvre {4}) : "
-             "renommez la copie d'après le port de son appareil, que probe find indique.";
+      return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
+             "le port prévu à l'origine. Le numéro qui figure dans le nom d'un pilote est celui de son port ({3} "
+             "ouvre {4}) : renommez la copie avec le numéro du port de son appareil, que probe find indique.";
     case MessageId::NameCopyForHeardPort:
-      return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
-             "le port prévu à l'origine. Le nombre dans le nom d'un pilote est son port : il y a {5} sur {4} ; "
-             "pour cet appareil, renommez la copie en {3}.";
+      return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
+             "le port prévu à l'origine. Le numéro qui figure dans le nom d'un pilote est celui de son port : il "
+             "y a {5} sur {4} ; pour cet appareil, renommez la copie en {3}.";
     case MessageId::NameMissNameTaken:
-      return "{1} n'ouvre pas {2} : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine ; {3}, "
+      return "{1} n'ouvre pas {2} : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine ; {3}, "
              "le nom qui ouvre {2}, est déjà celui d'un autre fichier de ce dossier.";
   }
   return "";

@@ -183,7 +183,7 @@ for probe_exe in "$probe" "$win64/tools/probe.exe"; do
       fail "$bits info copy beside '$beside' ($language): exit $status, standard error '$got', expected '$expected'"
   done <<CASES
 C.UTF-8|-|$copy_advice: there is a TM906 thermometer on COM4; for it, rename the copy thermcom4.dll.
-fr_FR.UTF-8|-|probe : thermcom1 - Copie.dll ouvre COM1, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine. Le nombre dans le nom d'un pilote est son port : il y a un thermomètre TM906 sur COM4 ; pour cet appareil, renommez la copie en thermcom4.dll.
+fr_FR.UTF-8|-|probe : thermcom1 - Copie.dll ouvre COM1, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine. Le numéro qui figure dans le nom d'un pilote est celui de son port : il y a un thermomètre TM906 sur COM4 ; pour cet appareil, renommez la copie en thermcom4.dll.
 C.UTF-8|thermcom4.dll|$copy_advice: there is a TM906 thermometer on COM12; for it, rename the copy thermcom12.dll.
 C.UTF-8|thermcom4.dll thermcom12.dll|$copy_advice (thermcom12.dll opens COM12): name the copy for the port of its instrument, which probe find shows.
 CASES

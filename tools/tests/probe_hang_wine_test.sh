@@ -81,7 +81,7 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
   status=0
   hooked LANG=fr_FR.UTF-8 PORT_HOOKS_PORT=COM5 PORT_HOOKS_SLOW_OPEN=4 PORT_HOOKS_EXCLUSIVE=1 -- "$build" info "$build/drivers/thermcom5.dll" \
     --wait 90 >"$work/out" 2>"$work/err" || status=$?
-  expected="probe : COM5, le port de thermcom5.dll, n'a pas répondu dans un délai de 1,5 s (cela peut arriver avec un port Bluetooth dont l'appareil est éteint) : thermcom5.dll ne lira rien tant que ce port ne répondra pas, et il essaie de l'ouvrir de nouveau environ une fois par seconde"
+  expected="probe : COM5, le port de thermcom5.dll, n'a pas répondu dans un délai de 1,5 s (cela peut arriver avec un port Bluetooth dont l'appareil est éteint) : thermcom5.dll ne lira rien tant que ce port ne répondra pas ; le pilote essaie de l'ouvrir de nouveau environ une fois par seconde"
   [ "$status" = 0 ] || fail "$arch info on a slow port: exit $status"
   [ "$(cat "$work/err")" = "$expected" ] || { fail "$arch info on a slow port, standard error:"; diff <(echo "$expected") "$work/err" || true; }
   grep -qE '^ +0 +"T1 .*°C" +21,5$' "$work/out" || fail "$arch info on a slow port: no reading of T1: $(cat "$work/out")"

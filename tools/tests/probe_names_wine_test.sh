@@ -106,7 +106,7 @@ for bits in x86 x64; do
   [ "$(cat matin.csv)" = "the morning's readings" ] || fail "$bits probe wacth changed matin.csv"
   run "$bits probe fnd, French" 2 -- env LANG=fr_FR.UTF-8 wine "$probe" fnd
   has_line "$bits probe fnd, French" err \
-    "probe : commande inconnue « fnd » : vouliez-vous dire find ? Rien n'a été lancé : retapez la commande avec find."
+    "probe : commande inconnue « fnd » : vouliez-vous dire find ? Rien n'a été lancé : retapez la commande avec find."
   # Each reading with the decimals it is sent in: tenths, 19.0 and not 19,
   # on line and from watch's first row on (T1*10 whole).
   run "$bits line, tenths" 0 -- wine "$probe" line COM1 --count 4 --seconds 60
