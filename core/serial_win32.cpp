@@ -67,9 +67,11 @@ void PlatformClose(intptr_t handle) { CloseHandle(AsHandle(handle)); }
 
 namespace {
 
-// A small stack: the thread only opens or closes a port, and a 32-bit host's
-// address space is not spent on it.
-constexpr SIZE_T ApartStack = 64 * 1024;
+// A reserved stack of its own size: the thread opens or closes a port, but
+// every library of the host runs its thread notifications on it, and the
+// library's own unload may run on it too when the thread drops the last
+// reference. Only what is used is committed.
+constexpr SIZE_T ApartStack = 256 * 1024;
 
 // The reference on the library that keeps its code mapped while the thread
 // runs, also after the host's FreeLibrary (an open can hang for seconds);
