@@ -19,6 +19,7 @@
 #include "test_text.h"
 #include "thermometer.h"
 #include "ucommw32.h"
+#include "value_bits.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ const std::string Degrees = "\xB0";
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-uint64_t Bits(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
-uint32_t Bits(float x) {
-  uint32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 struct Operation {
   const char* name;

@@ -10,6 +10,7 @@
 
 #include "frame_reception.h"
 #include "test_text.h"
+#include "value_bits.h"
 
 using namespace std::string_literals;
 
@@ -20,11 +21,6 @@ double Value(const std::string& field) {
 }
 
 // Bit patterns, so that -0.0 differs from 0.0 and a value one ulp off fails.
-uint64_t Bits(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 struct NumberCase {
   std::string field;

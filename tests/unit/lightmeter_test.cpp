@@ -12,6 +12,7 @@
 #include "lightmeter.h"
 #include "test_text.h"
 #include "ucommw32.h"
+#include "value_bits.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ std::string Frame(const std::string& unit, const std::string& reading) {
   return "abc" + unit + "xxxxxx" + reading + "\r";
 }
 
-uint64_t Bits(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 class LightMeter : public ::testing::Test {
  protected:

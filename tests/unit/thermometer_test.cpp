@@ -12,6 +12,7 @@
 #include "test_text.h"
 #include "thermometer.h"
 #include "ucommw32.h"
+#include "value_bits.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ std::string Frame(char sign, char t2Unit, const std::string& t1Unit, char t2Flag
 
 const std::string WorkedExample = "x21020101230456\r";
 
-uint64_t Bits(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 class Thermometer : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 
 #include "expected_answers.h"
 #include "loaded_deliverable.h"
+#include "value_bits.h"
 
 namespace wine_tests {
 namespace {
@@ -41,11 +42,6 @@ class EndSessions : public testing::Environment {
 };
 testing::Environment* const endSessions = testing::AddGlobalTestEnvironment(new EndSessions);
 
-uint64_t Bits(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 Primed& SessionFor(const Deliverable& d, const FloatControl& control) {
   auto& session = Sessions[d.name + "/" + control.name];

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "loaded_deliverable.h"
+#include "value_bits.h"
 
 namespace wine_tests {
 namespace {
@@ -40,11 +41,6 @@ constexpr auto HolderSuspension = std::chrono::seconds(10);
 constexpr auto CallerSuspension = std::chrono::seconds(8);
 constexpr int Callers = 4;
 
-uint64_t Bits(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 uint64_t T1BitsOfDigits(unsigned digits) { return Bits(-(digits / 10.0)); }
 
 // Frame k of the thermometer: T1 = -digits / 10 °C, never a whole number,
