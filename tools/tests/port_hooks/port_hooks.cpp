@@ -23,7 +23,7 @@
 #include <cwctype>
 #include <string>
 
-#include "code_patch.h"
+#include "hot_patch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "code_patch.h"
+#include "hot_patch.h"
 
 #include <windows.h>
 
