@@ -47,6 +47,7 @@
 #include "host_answer.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -117,6 +118,29 @@ long OwnHandles() {
   long count = 0;
   for (ULONG i = 0; i < table->count; ++i) count += table->entries[i].ownerPid == self;
   return count;
+}
+
+// Threads of this process; -1 when they cannot be listed.
+int OwnThreads() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    count += entry.th32OwnerProcessID == GetCurrentProcessId();
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+// A driver's opening thread ends just after the library it unloaded is
+// gone, and its stack with it: the figures after a loop are taken once the
+// process runs no more threads than before it (10 s at most; a thread that
+// never ends shows in them).
+void WaitThreadsBack(int before) {
+  const DWORD start = GetTickCount();
+  while (before >= 0 && OwnThreads() > before && GetTickCount() - start < 10000) Sleep(1);
 }
 
 // Committed private memory of the process in KiB, as Windows counts it:
@@ -305,6 +329,7 @@ void Cycles(char** args, size_t count) {
   const bool reading = count == 4;
   if (reading && Port == INVALID_HANDLE_VALUE) return Answer("error cycles with a frame needs a port");
   if (GetModuleHandleA(args[1]) != nullptr) return Answer("error %s is loaded already", args[1]);
+  const int threadsBefore = OwnThreads();
   const long handlesBefore = OwnHandles();
   const unsigned long privateBefore = PrivateKiB();
   uint32_t read = 0;
@@ -329,6 +354,7 @@ void Cycles(char** args, size_t count) {
     if (!FreeLibrary(module)) return Answer("error cycle %u: free failed code=%lu", i, GetLastError());
     if (!WaitUnloaded(args[1])) return Answer("error cycle %u: still loaded 10 s after its free", i);
   }
+  WaitThreadsBack(threadsBefore);
   Answer("ok cycles=%u read=%u handles=%ld,%ld private=%lu,%lu", cycles, read, handlesBefore, OwnHandles(),
          privateBefore, PrivateKiB());
 }
