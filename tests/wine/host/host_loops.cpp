@@ -345,6 +345,10 @@ void Cycles(char** args, size_t count) {
       // The first call waits for the open at load up to a second; one that
       // outlasts it (a loaded machine) is read by a later call.
       bool decoded = false;
+      // The frame goes once the open at load has set the port up (the first
+      // call waits for it): a frame that arrives during the set-up may be
+      // taken apart, as the first frame after any open may.
+      ead(0);
       if (SendAround(frame, length)) {
         const DWORD start = GetTickCount();
         while (!(decoded = DoubleBits(ead(0)) == DoubleBits(expected)) && GetTickCount() - start < 10000) Sleep(1);
