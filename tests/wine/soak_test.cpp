@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -55,6 +56,7 @@ constexpr auto FreshDeadline = std::chrono::seconds(30);
 constexpr auto LongestCallBound = std::chrono::seconds(5);
 constexpr unsigned EndTries = 1000;
 constexpr auto FiguresInterval = std::chrono::seconds(60);
+constexpr int StallReportMs = 10000;
 // How far the figures at the end may be above those after the first plug,
 // beyond what the ended threads themselves account for (see the test):
 // threads none; handles and memory a little slack (the host's own tallies,
@@ -179,8 +181,10 @@ Allocations TakeAllocations(HostProcess& host, const std::string& module) {
   return {std::stoll(r.Field("blocks")), std::stoll(r.Field("bytes")),
           std::stoll(r.Field("allocs")) + std::stoll(r.Field("frees"))};
 }
-Figures TakeFigures(HostProcess& host) {
+Figures TakeFigures(HostProcess& host, Clock::duration* longest) {
+  const auto start = Clock::now();
   const Reply r = host.Ok("soak-figures");
+  *longest = std::max(*longest, Clock::now() - start);
   return {std::stol(r.Field("threads")), std::stol(r.Field("handles")), std::stol(r.Field("workingset")),
           std::stol(r.Field("private"))};
 }
@@ -206,6 +210,80 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
+// What the run has gathered, printed at its end, and also when it ends early
+// (a failed assertion, a host that does not answer), so that a failure shows
+// the figures it has.
+struct SoakReport {
+  Adapter* adapters = nullptr;
+  size_t adapterCount = 0;
+  std::string stage = "starting";
+  double ranSeconds = 0;
+  unsigned ended = 0, notFound = 0;
+  std::vector<double> tries;
+  bool haveBaseline = false, haveEnd = false;
+  Figures baseline{}, last{}, allowed{}, controlBefore{}, controlAfter{};
+  std::string series;  // the figures once a minute
+  Clock::duration longestFigures{};
+  long endedSince = 0, cellHandles = 0;
+  std::vector<Allocations> allocationsAtEnd;
+  bool haveCalls = false;
+  unsigned long long calls = 0, wrong = 0;
+  long long longestNs = 0;
+  bool printed = false;
+
+  double PerEnd(long before, long after) const { return std::max(0L, after - before) / double(ControlEnds); }
+
+  std::string Text() const {
+    std::ostringstream report;
+    report.setf(std::ios::fixed);
+    report.precision(2);
+    report << "soak (" << (Target() == WindowsTarget::Win64 ? "win64" : "win32") << "): " << ranSeconds << " s";
+    if (stage != "done") report << " (ended early, " << stage << ")";
+    report << "\n";
+    for (size_t i = 0; i < adapterCount; ++i) {
+      const Adapter& a = adapters[i];
+      const auto longest = std::max_element(a.secondsToFresh.begin(), a.secondsToFresh.end());
+      report << "  " << a.deliverable.file << ": plugged back " << a.plugs << " times, fresh readings after "
+             << a.secondsToFresh.size() << ", seconds to fresh median " << Median(a.secondsToFresh) << " longest "
+             << (longest == a.secondsToFresh.end() ? 0.0 : *longest) << "\n";
+    }
+    if (haveCalls) {
+      report << "  callers: " << calls << " calls, " << wrong << " answers no frame justifies, longest call "
+             << longestNs / 1000000 << " ms\n";
+    }
+    report << "  threads ended inside a driver: " << ended << " (median " << Median(tries)
+           << " looks each; none found inside in " << notFound << " rounds of " << EndTries << ")\n";
+    report << "  the figures took at most "
+           << std::chrono::duration_cast<std::chrono::milliseconds>(longestFigures).count() << " ms to come\n";
+    if (haveBaseline) report << "  after the first plug:                  " << Show(baseline) << "\n";
+    report << series;
+    if (haveEnd) {
+      report << "  at the end (and " << ControlEnds << " control threads ended): " << Show(last) << "\n";
+      report << "  allowed at the end:                    " << Show(allowed) << "\n    (" << endedSince
+             << " callers ended since the first plug, " << cellHandles
+             << " of them still holding cells; a control thread ended in a ReadFile costs "
+             << PerEnd(controlBefore.workingSetKiB, controlAfter.workingSetKiB) << " KiB of working set, "
+             << PerEnd(controlBefore.privateKiB, controlAfter.privateKiB) << " KiB private, "
+             << PerEnd(controlBefore.handles, controlAfter.handles) << " handles; slack: handles +" << HandleMargin
+             << ", memory +" << PerEndMarginKiB << " KiB per ended caller +" << MemoryMarginKiB << " KiB)\n";
+    }
+    for (size_t i = 0; i < allocationsAtEnd.size() && i < adapterCount; ++i) {
+      const Adapter& a = adapters[i];
+      report << "  " << a.deliverable.file << "'s own allocations held, after the first plug / at the end: "
+             << a.allocationsAtBaseline.blocks << " blocks, " << a.allocationsAtBaseline.bytes << " bytes / "
+             << allocationsAtEnd[i].blocks << " blocks, " << allocationsAtEnd[i].bytes << " bytes ("
+             << allocationsAtEnd[i].calls << " allocating and freeing calls since the load)\n";
+    }
+    return report.str();
+  }
+  void Print() {
+    if (printed) return;
+    printed = true;
+    std::cout << Text() << std::flush;
+  }
+  ~SoakReport() { Print(); }
+};
+
 TEST(Soak, AClassCompressed) {
   const int seconds = SoakSeconds();
   const double scale = std::min(1.0, seconds / 300.0);
@@ -216,11 +294,18 @@ TEST(Soak, AClassCompressed) {
   };
 
   auto host = StartHost();
+  // A command that runs this long is stalled: the host then says where each
+  // of its threads is, again each time this passes, until the answer comes.
+  host->Ok("stall-after " + std::to_string(StallReportMs));
   Adapter adapters[] = {
       {DeliverableNamed("thermcom2"), ThermometerFrame, ThermometerModel, frame_sequence::ThermometerPlans(), {}, {}, {}},
       {DeliverableNamed("luxcom1"), LightFrame, LightModel, frame_sequence::LightMeterPlans(), {}, {}, {}},
   };
+  SoakReport r;
+  r.adapters = adapters;
+  r.adapterCount = std::size(adapters);
   std::string callers;
+  r.stage = "loading the drivers";
   for (Adapter& a : adapters) {
     a.line = std::make_unique<PtyLine>();
     SharedPrefix().PointPort(a.deliverable.com, a.line->Device());
@@ -255,11 +340,6 @@ TEST(Soak, AClassCompressed) {
     a.nextChange = start + between(PluggedMinSeconds * scale, PluggedMaxSeconds * scale);
   }
   auto nextEnd = start + ThreadEndInterval;
-  unsigned ended = 0, notFound = 0;
-  std::vector<double> tries;
-  bool haveBaseline = false;
-  Figures baseline{};
-  std::string series;  // the figures once a minute
   auto nextFigures = start + FiguresInterval;
 
   auto freshEverywhere = [&] {
@@ -270,8 +350,10 @@ TEST(Soak, AClassCompressed) {
   };
   // Until the time is up, and then until every adapter is plugged and read
   // fresh again.
+  r.stage = "in the class";
   for (;;) {
     const auto now = Clock::now();
+    r.ranSeconds = Seconds(now - start).count();
     if (now >= end && freshEverywhere()) break;
     for (Adapter& a : adapters) {
       if (a.line != nullptr && now >= a.nextFrame) {
@@ -305,96 +387,94 @@ TEST(Soak, AClassCompressed) {
         a.nextFreshPoll = Clock::now() + FreshPollInterval;
       }
     }
-    if (!haveBaseline && adapters[0].plugs > 0 && adapters[1].plugs > 0 && freshEverywhere()) {
-      baseline = TakeFigures(*host);
+    if (!r.haveBaseline && adapters[0].plugs > 0 && adapters[1].plugs > 0 && freshEverywhere()) {
+      r.baseline = TakeFigures(*host, &r.longestFigures);
       for (Adapter& a : adapters) a.allocationsAtBaseline = TakeAllocations(*host, a.moduleText);
-      haveBaseline = true;
+      r.haveBaseline = true;
     }
     if (now >= nextFigures && now < end) {
-      series += "  at " + std::to_string(static_cast<int>(Seconds(now - start).count())) + " s: " +
-                Show(TakeFigures(*host)) + " (" + std::to_string(ended) + " threads ended so far)\n";
+      r.series += "  at " + std::to_string(static_cast<int>(Seconds(now - start).count())) + " s: " +
+                  Show(TakeFigures(*host, &r.longestFigures)) + " (" + std::to_string(r.ended) +
+                  " threads ended so far)\n";
       nextFigures = now + FiguresInterval;
     }
     if (now >= nextEnd && now < end) {
       // Each look suspends a thread and reads its context: many milliseconds
       // on a loaded machine.
-      const Reply r = host->Command("soak-end " + std::to_string(EndTries), Milliseconds(120000));
-      ASSERT_TRUE(r.ok) << r.line;
-      if (r.Field("ended") == "-1") {
-        ++notFound;
+      const Reply e = host->Command("soak-end " + std::to_string(EndTries), Milliseconds(120000));
+      ASSERT_TRUE(e.ok) << e.line;
+      if (e.Field("ended") == "-1") {
+        ++r.notFound;
       } else {
-        ++ended;
-        tries.push_back(r.Decimal("tries"));
+        ++r.ended;
+        r.tries.push_back(e.Decimal("tries"));
         const size_t thermometerCallers = adapters[0].plans.size();
-        if (haveBaseline) ++adapters[std::stoul(r.Field("ended")) < thermometerCallers ? 0 : 1].endedSinceBaseline;
+        if (r.haveBaseline) ++adapters[std::stoul(e.Field("ended")) < thermometerCallers ? 0 : 1].endedSinceBaseline;
       }
       nextEnd = Clock::now() + ThreadEndInterval;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the instrument's pace, not a wait on the driver
   }
-  const double ranSeconds = Seconds(Clock::now() - start).count();
+  r.ranSeconds = Seconds(Clock::now() - start).count();
 
-  ASSERT_TRUE(haveBaseline) << "the run ended before both adapters had been plugged back";
+  ASSERT_TRUE(r.haveBaseline) << "the run ended before both adapters had been plugged back";
   // What ending a thread with TerminateThread costs the process apart from
   // the drivers' code (under Wine its stack and TEB stay behind, about
   // 1 MiB): control threads of the host's, each ended while blocked in a
   // ReadFile on a serial port as a driver's thread mostly is.
-  const Figures controlBefore = TakeFigures(*host);
+  r.stage = "ending the control threads";
+  r.controlBefore = TakeFigures(*host, &r.longestFigures);
   const Reply controls =
       host->Command("soak-end-idle " + std::to_string(ControlEnds) + " read:COM" + std::to_string(ControlCom),
                     Milliseconds(300000));
   ASSERT_TRUE(controls.ok) << controls.line;
-  const Figures controlAfter = TakeFigures(*host);
+  r.controlAfter = TakeFigures(*host, &r.longestFigures);
   // The allowance over the figures after the first plug: the control's cost
   // for each caller ended since and a little more; a handle for each caller
   // whose cells a driver still holds (it takes them back when its pool of
   // 64 is used up); the control threads' own cost, handles included (Wine
   // keeps a handle of some reads cut short).
-  long endedSince = 0, cellHandles = 0;
   for (const Adapter& a : adapters) {
-    endedSince += a.endedSinceBaseline;
-    cellHandles += std::min<long>(a.endedSinceBaseline, CellPool);
+    r.endedSince += a.endedSinceBaseline;
+    r.cellHandles += std::min<long>(a.endedSinceBaseline, CellPool);
   }
-  auto perEnd = [&](long before, long after) { return std::max(0L, after - before) / double(ControlEnds); };
-  const double workingSetPerEnd = perEnd(controlBefore.workingSetKiB, controlAfter.workingSetKiB);
-  const double privatePerEnd = perEnd(controlBefore.privateKiB, controlAfter.privateKiB);
   auto allowedMemory = [&](long atBaseline, long before, long after) {
-    return atBaseline + std::max(0L, after - before) + std::lround(endedSince * (perEnd(before, after) + PerEndMarginKiB)) +
-           MemoryMarginKiB;
+    return atBaseline + std::max(0L, after - before) +
+           std::lround(r.endedSince * (r.PerEnd(before, after) + PerEndMarginKiB)) + MemoryMarginKiB;
   };
-  const Figures allowed = {
-      baseline.threads + ThreadMargin,
-      baseline.handles + cellHandles + std::max(0L, controlAfter.handles - controlBefore.handles) + HandleMargin,
-      allowedMemory(baseline.workingSetKiB, controlBefore.workingSetKiB, controlAfter.workingSetKiB),
-      allowedMemory(baseline.privateKiB, controlBefore.privateKiB, controlAfter.privateKiB)};
+  r.allowed = {
+      r.baseline.threads + ThreadMargin,
+      r.baseline.handles + r.cellHandles + std::max(0L, r.controlAfter.handles - r.controlBefore.handles) + HandleMargin,
+      allowedMemory(r.baseline.workingSetKiB, r.controlBefore.workingSetKiB, r.controlAfter.workingSetKiB),
+      allowedMemory(r.baseline.privateKiB, r.controlBefore.privateKiB, r.controlAfter.privateKiB)};
   // The figures settle once the last open attempts have returned.
-  Figures last = TakeFigures(*host);
+  r.stage = "taking the figures at the end";
+  r.last = TakeFigures(*host, &r.longestFigures);
+  r.haveEnd = true;
   const auto settleDeadline = Clock::now() + std::chrono::seconds(30);
-  while (!WithinAllowance(last, allowed) && Clock::now() < settleDeadline) {
+  while (!WithinAllowance(r.last, r.allowed) && Clock::now() < settleDeadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    last = TakeFigures(*host);
+    r.last = TakeFigures(*host, &r.longestFigures);
   }
-  std::vector<Allocations> allocationsAtEnd;
-  for (const Adapter& a : adapters) allocationsAtEnd.push_back(TakeAllocations(*host, a.moduleText));
+  for (const Adapter& a : adapters) r.allocationsAtEnd.push_back(TakeAllocations(*host, a.moduleText));
+  r.stage = "stopping the callers";
   const Reply stopped = host->Command("soak-stop", Milliseconds(60000));
   ASSERT_TRUE(stopped.ok) << stopped.line;
-  unsigned long long calls = 0, wrong = 0;
-  long long longestNs = 0;
   size_t caller = 0;
   for (Adapter& a : adapters) {
     for (size_t t = 0; t < a.plans.size(); ++t, ++caller) {
       const std::string name = "t" + std::to_string(caller);
       const std::vector<std::string> summary = Split(stopped.Field(name), ',');
       ASSERT_EQ(summary.size(), 2u) << stopped.line;
-      calls += std::stoull(summary[0]);
-      longestNs = std::max(longestNs, std::stoll(summary[1]));
+      r.calls += std::stoull(summary[0]);
+      r.longestNs = std::max(r.longestNs, std::stoll(summary[1]));
       const std::vector<PlanCall> plan = ParsePlan(a.plans[t]);
       for (size_t e = 0; e < plan.size(); ++e) {
         for (const std::string& counted : Split(stopped.Field(name + "." + std::to_string(e)), ',')) {
           const size_t star = counted.find('*');
           ASSERT_NE(star, std::string::npos) << counted;
           if (a.justified[t][e].count(counted.substr(0, star)) != 0) continue;
-          wrong += std::stoull(counted.substr(star + 1));
+          r.wrong += std::stoull(counted.substr(star + 1));
           ADD_FAILURE() << a.deliverable.file << " " << plan[e].name << "(" << plan[e].n << ") answered "
                         << counted.substr(0, star) << " (" << counted.substr(star + 1)
                         << " times), which no frame sent justifies";
@@ -402,57 +482,30 @@ TEST(Soak, AClassCompressed) {
       }
     }
   }
+  r.haveCalls = true;
+  r.stage = "done";
+  r.Print();
+  RecordProperty("seconds", std::to_string(r.ranSeconds));
+  RecordProperty("threads_ended", std::to_string(r.ended));
 
-  std::ostringstream report;
-  report.setf(std::ios::fixed);
-  report.precision(2);
-  report << "soak (" << (Target() == WindowsTarget::Win64 ? "win64" : "win32") << "): " << ranSeconds << " s\n";
-  for (const Adapter& a : adapters) {
-    const auto longest = std::max_element(a.secondsToFresh.begin(), a.secondsToFresh.end());
-    report << "  " << a.deliverable.file << ": plugged back " << a.plugs << " times, fresh readings after "
-           << a.secondsToFresh.size() << ", seconds to fresh median " << Median(a.secondsToFresh) << " longest "
-           << (longest == a.secondsToFresh.end() ? 0.0 : *longest) << "\n";
-  }
-  report << "  callers: " << calls << " calls, " << wrong << " answers no frame justifies, longest call "
-         << longestNs / 1000000 << " ms\n";
-  report << "  threads ended inside a driver: " << ended << " (median " << Median(tries)
-         << " looks each; none found inside in " << notFound << " rounds of " << EndTries << ")\n";
-  report << "  after the first plug:                  " << Show(baseline) << "\n";
-  report << series << "  at the end (and " << ControlEnds << " control threads ended): " << Show(last) << "\n";
-  report << "  allowed at the end:                    " << Show(allowed) << "\n    (" << endedSince
-         << " callers ended since the first plug, " << cellHandles
-         << " of them still holding cells; a control thread ended in a ReadFile costs " << workingSetPerEnd
-         << " KiB of working set, " << privatePerEnd << " KiB private, "
-         << perEnd(controlBefore.handles, controlAfter.handles) << " handles; slack: handles +" << HandleMargin
-         << ", memory +" << PerEndMarginKiB << " KiB per ended caller +" << MemoryMarginKiB << " KiB)\n";
-  for (size_t i = 0; i < allocationsAtEnd.size(); ++i) {
+  for (size_t i = 0; i < r.allocationsAtEnd.size(); ++i) {
     const Adapter& a = adapters[i];
-    report << "  " << a.deliverable.file << "'s own allocations held, after the first plug / at the end: "
-           << a.allocationsAtBaseline.blocks << " blocks, " << a.allocationsAtBaseline.bytes << " bytes / "
-           << allocationsAtEnd[i].blocks << " blocks, " << allocationsAtEnd[i].bytes << " bytes ("
-           << allocationsAtEnd[i].calls << " allocating and freeing calls since the load)\n";
-  }
-  std::cout << report.str() << std::flush;
-  RecordProperty("seconds", std::to_string(ranSeconds));
-  RecordProperty("threads_ended", std::to_string(ended));
-
-  for (size_t i = 0; i < allocationsAtEnd.size(); ++i) {
-    const Adapter& a = adapters[i];
-    EXPECT_EQ(allocationsAtEnd[i].blocks, a.allocationsAtBaseline.blocks)
+    EXPECT_EQ(r.allocationsAtEnd[i].blocks, a.allocationsAtBaseline.blocks)
         << a.deliverable.file << " holds more or fewer blocks of its own than after the first plug";
-    EXPECT_EQ(allocationsAtEnd[i].bytes, a.allocationsAtBaseline.bytes)
+    EXPECT_EQ(r.allocationsAtEnd[i].bytes, a.allocationsAtBaseline.bytes)
         << a.deliverable.file << " holds more or fewer bytes of its own than after the first plug";
   }
   for (const Adapter& a : adapters) {
     EXPECT_EQ(a.secondsToFresh.size(), a.plugs) << a.deliverable.file << ": plugs without fresh readings";
     EXPECT_GE(a.plugs, 1u) << a.deliverable.file << " was never pulled out";
   }
-  EXPECT_GT(ended, 0u) << "no host thread was ended inside a driver";
-  EXPECT_LT(std::chrono::nanoseconds(longestNs), LongestCallBound) << "a call took " << longestNs / 1000000 << " ms";
-  EXPECT_LE(last.threads, allowed.threads) << "threads: " << Show(baseline) << " -> " << Show(last);
-  EXPECT_LE(last.handles, allowed.handles) << "handles: " << Show(baseline) << " -> " << Show(last);
-  EXPECT_LE(last.workingSetKiB, allowed.workingSetKiB) << "working set: " << Show(baseline) << " -> " << Show(last);
-  EXPECT_LE(last.privateKiB, allowed.privateKiB) << "private bytes: " << Show(baseline) << " -> " << Show(last);
+  EXPECT_GT(r.ended, 0u) << "no host thread was ended inside a driver";
+  EXPECT_LT(std::chrono::nanoseconds(r.longestNs), LongestCallBound) << "a call took " << r.longestNs / 1000000 << " ms";
+  EXPECT_LE(r.last.threads, r.allowed.threads) << "threads: " << Show(r.baseline) << " -> " << Show(r.last);
+  EXPECT_LE(r.last.handles, r.allowed.handles) << "handles: " << Show(r.baseline) << " -> " << Show(r.last);
+  EXPECT_LE(r.last.workingSetKiB, r.allowed.workingSetKiB)
+      << "working set: " << Show(r.baseline) << " -> " << Show(r.last);
+  EXPECT_LE(r.last.privateKiB, r.allowed.privateKiB) << "private bytes: " << Show(r.baseline) << " -> " << Show(r.last);
   for (Adapter& a : adapters) a.module->Free();
 }
 

@@ -20,26 +20,11 @@ if ! locale -a | grep -qix 'fr_FR.utf-\?8'; then
 fi
 
 source "$(dirname "$0")/../wine_ports.sh"
-mkdir -p "$work"
-log="$work/wine.log"
-: >"$log"
-ports="$work/ports"
-wine_ports_env "$work/prefix"
-
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
+wine_ports_test_start "$work" 3 4 5 12
 
 # The language as LANG alone says it.
 en=(env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8)
 fr=(env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8)
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # check NAME EXIT EXPECTED_OUT EXPECTED_ERR -- COMMAND...: the exit status and
 # the whole of both outputs.
@@ -69,9 +54,6 @@ PY
 all_queued() {
   for n in 3 4 12; do frames_queued "$ports/com$n" || fail "nothing queued on COM$n"; done
 }
-
-wine_ports_prefix "$log"
-wine_ports_point "$ports" "$log" 3 4 5 12
 
 "$sim" lightmeter --link "$ports/com3" --rate 10 --lux const:450 >"$work/sim-com3.log" 2>&1 &
 pids+=($!)

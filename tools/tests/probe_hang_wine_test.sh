@@ -21,27 +21,11 @@ if ! command -v wine >/dev/null || [ ${#builds[@]} = 0 ]; then
 fi
 
 source "$(dirname "$0")/../wine_ports.sh"
-mkdir -p "$work"
-log="$work/wine.log"
-: >"$log"
-ports="$work/ports"
-wine_ports_env "$work/prefix"
+wine_ports_test_start "$work" 3 5 6
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # An open that never returns, as far as any run here goes.
 never=100000
 
-wine_ports_prefix "$log"
-wine_ports_point "$ports" "$log" 3 5 6
 "$sim" lightmeter --link "$ports/com3" --lux const:450 >"$work/sim-com3.log" 2>&1 &
 pids+=($!)
 "$sim" thermometer --link "$ports/com5" --t1 const:21.5 >"$work/sim-com5.log" 2>&1 &

@@ -19,31 +19,14 @@ if ! command -v wine >/dev/null || [ ! -f "$win32/tools/probe.exe" ] || [ ! -f "
 fi
 
 source "$(dirname "$0")/../wine_ports.sh"
-export LANG=C.UTF-8
-unset LC_ALL LC_MESSAGES LC_NUMERIC
+wine_ports_test_start "$work" 1
 rm -rf "$work/x86" "$work/x64"
-mkdir -p "$work"
-log="$work/wine.log"
-: >"$log"
-wine_ports_env "$work/prefix"
 
-sims=()
-cleanup() {
-  for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The Windows form of a Unix path, as Wine's drive Z: shows it.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-wine_ports_prefix "$log"
-wine_ports_point "$work/ports" "$log" 1
 "$sim" thermometer --link "$work/ports/com1" --rate 10 --t1 const:19 --t2 const:98.6 >"$work/sim.log" 2>&1 &
-sims+=($!)
+pids+=($!)
 wine_ports_wait_links "$work/ports" 1 || fail "the simulator made no link"
 
 # run NAME EXIT -- COMMAND...: runs in the current folder, standard output

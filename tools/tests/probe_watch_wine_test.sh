@@ -20,27 +20,7 @@ for build in "$win32" "$win64"; do
 done
 
 source "$(dirname "$0")/../wine_ports.sh"
-export LANG=C.UTF-8
-unset LC_ALL LC_MESSAGES LC_NUMERIC
-mkdir -p "$work"
-log="$work/wine.log"
-: >"$log"
-ports="$work/ports"
-wine_ports_env "$work/prefix"
-
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-wine_ports_prefix "$log"
-wine_ports_point "$ports" "$log"
+wine_ports_test_start "$work"
 
 bom=$'\xEF\xBB\xBF'
 refusal="already exists and is left as it is: give another file name, or add --append to add the readings to it (--replace would delete what it holds and write the new readings in its place)"

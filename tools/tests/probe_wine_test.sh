@@ -18,25 +18,7 @@ if ! command -v wine >/dev/null || [ ! -f "$probe" ] || [ ! -f "$drivers/thermco
 fi
 
 source "$(dirname "$0")/../wine_ports.sh"
-# English unless a run asks for French.
-export LANG=C.UTF-8
-unset LC_ALL LC_MESSAGES LC_NUMERIC
-mkdir -p "$work"
-log="$work/wine.log"
-: >"$log"
-ports="$work/ports"
-wine_ports_env "$work/prefix"
-
-sims=()
-cleanup() {
-  for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+wine_ports_test_start "$work"
 
 # expect_run NAME EXIT STDOUT_FILE ERROR_START -- COMMAND...: the exit status,
 # the whole standard output, and standard error: empty when ERROR_START is,
@@ -54,9 +36,6 @@ expect_run() {
     fail "$name: standard error: '$(cat "$work/err")', expected one line beginning '$err_start'"
   fi
 }
-
-wine_ports_prefix "$log"
-wine_ports_point "$ports" "$log"
 
 # Errors: nothing there, not a DLL, a DLL without the interface.
 printf 'not a library\n' >"$work/notes.dll"
@@ -110,10 +89,10 @@ grep -qxF 'probe: luxcom3.dll: no such file here; there is one at x86\luxcom3.dl
 # The instruments: constant readings, so that what arrives can be compared.
 "$sim" thermometer --link "$ports/com2" --rate 10 --t1 const:-12.3 --t2 const:98.6 --t2-unit F \
   >"$work/sim-thermometer.log" 2>&1 &
-sims+=($!)
+pids+=($!)
 "$sim" lightmeter --link "$ports/com1" --rate 10 --lux const:1234 --unit fc --burst 3 \
   >"$work/sim-lightmeter.log" 2>&1 &
-sims+=($!)
+pids+=($!)
 wine_ports_wait_links "$ports" || fail "the simulators made no links"
 
 # probe line: every frame with both decoders' readings. Each run opens the
@@ -207,9 +186,9 @@ upto_frame() { awk -v n="$2" 'BEGIN { RS = "\\\\r"; ORS = "\\r" } NR <= n { prin
 first=$(recorded_bytes "$work/line-COM2.rec")
 frames=$(grep -o '\\r' <<<"$first" | wc -l)
 tail -n 1 "$work/line-COM2.rec" | grep -qE '^end [0-9]+ reads [0-9]+ bytes$' || fail "line-COM2.rec has no end line"
-kill "${sims[0]}"; wait "${sims[0]}" 2>/dev/null || true
+kill "${pids[0]}"; wait "${pids[0]}" 2>/dev/null || true
 "$sim" replay "$work/line-COM2.rec" --link "$ports/com2" >"$work/sim-replay.log" 2>&1 &
-sims+=($!)
+pids+=($!)
 wine_ports_wait_links "$ports" || fail "the replay made no link"
 wine "$probe" line COM2 --count "$frames" --seconds 120 --record "$work/again-COM2.rec" >"$work/out" 2>"$work/err" ||
   fail "line COM2 on the replay: $(cat "$work/err")"

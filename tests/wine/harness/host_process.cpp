@@ -1,6 +1,9 @@
 #include "host_process.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <stdexcept>
 
 #include "wine_prefix.h"
@@ -92,10 +95,19 @@ HostProcess::~HostProcess() {
 
 Reply HostProcess::Command(const std::string& command, Milliseconds timeout) {
   if (!process_->Write(command + "\n")) throw std::runtime_error("host has ended; could not send: " + command);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::string line;
-  if (!process_->ReadLine(&line, timeout)) {
-    throw std::runtime_error("'" + command + "': expected an answer within " + std::to_string(timeout.count()) +
-                             " ms, got none");
+  std::string notes;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!process_->ReadLine(&line, std::max(left, Milliseconds(0)))) {
+      throw std::runtime_error("'" + command + "': expected an answer within " + std::to_string(timeout.count()) +
+                               " ms, got none" + (notes.empty() ? "" : "; the host said meanwhile:\n" + notes));
+    }
+    if (line.rfind("note ", 0) != 0) break;
+    // The host's stall watch: where its threads were while this command ran.
+    std::cerr << "[host] " << line << std::endl;
+    notes += line + "\n";
   }
   if (line.rfind("fault", 0) == 0) throw std::runtime_error("'" + command + "': the host faulted: " + line);
   return ParseReply(line);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,25 +68,23 @@ void WinePrefix::PointPort(int com, const std::string& target) const { Relink(Po
 
 void WinePrefix::RemovePort(int com) const { unlink(PortLink(com).c_str()); }
 
-void WinePrefix::RunOrThrow(const std::vector<std::string>& argv, int timeoutSeconds) const {
-  const CommandResult result = RunCommand(argv, Environment(), std::chrono::seconds(timeoutSeconds));
-  if (result.exitCode != 0) {
-    throw std::runtime_error("'" + JoinCommand(argv) + "' in " + prefix_ + ": expected exit code 0, got " +
-                             std::to_string(result.exitCode) + "; output:\n" + result.output);
-  }
-}
-
+// Made by the one prefix builder of the project's scripts, from the
+// template prefix it keeps (WINE_PORTS_TEMPLATE), so that every test's
+// prefix after the first costs a copy rather than a wineboot.
 void WinePrefix::Create() {
   RunCommand({"wineserver", "-k"}, Environment(), std::chrono::seconds(30));
-  fs::remove_all(prefix_);
-  RunOrThrow({"wineboot", "-i"}, 600);
-  for (int com : NamedPorts()) {
-    RunOrThrow({"wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM" + std::to_string(com), "/t",
-                "REG_SZ", "/d", PortLink(com), "/f"},
-               120);
+  const char* given = std::getenv("WINE_PORTS_TEMPLATE");
+  std::vector<std::string> environment = Environment();
+  environment.push_back(std::string("WINE_PORTS_TEMPLATE=") +
+                        (given != nullptr && *given != '\0' ? given : WINE_TESTS_TEMPLATE_DIR));
+  std::vector<std::string> argv = {"bash", "-c", "source \"$0\" && wine_ports_make \"$@\"", WINE_PORTS_SH,
+                                   prefix_, state_ + "/ports", state_ + "/wine.log"};
+  for (int com : NamedPorts()) argv.push_back(std::to_string(com));
+  const CommandResult result = RunCommand(argv, environment, std::chrono::seconds(600));
+  if (result.exitCode != 0) {
+    throw std::runtime_error("making the prefix " + prefix_ + " failed (exit code " + std::to_string(result.exitCode) +
+                             ", Wine's messages in " + state_ + "/wine.log):\n" + result.output);
   }
-  // Waits until the server has written the registry to disk.
-  RunOrThrow({"wineserver", "-w"}, 120);
 }
 
 void WinePrefix::Start() {

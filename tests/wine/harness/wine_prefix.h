@@ -46,7 +46,6 @@ class WinePrefix {
 
  private:
   void Create();
-  void RunOrThrow(const std::vector<std::string>& argv, int timeoutSeconds) const;
   void StartServer();
 
   std::string state_;

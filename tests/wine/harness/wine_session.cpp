@@ -45,7 +45,7 @@ std::string HostExe() { return WindowsBuildDir() + "/tests/wine/wine_test_host.e
 WinePrefix& SharedPrefix() {
   if (!StartFailure.empty()) throw std::runtime_error(StartFailure);
   if (!Prefix) {
-    auto prefix = std::make_unique<WinePrefix>(WINE_TESTS_STATE_DIR);
+    auto prefix = std::make_unique<WinePrefix>(BuildDir("WINE_TESTS_STATE_DIR", WINE_TESTS_STATE_DIR));
     try {
       prefix->Start();
     } catch (const std::exception& e) {

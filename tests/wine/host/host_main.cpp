@@ -28,7 +28,8 @@
 // at once: host_threads.cpp; a DLL's port calls traced and scripted:
 // import_hook.cpp; stopping threads inside a call: stopped_threads.cpp;
 // the soak's callers and figures: soak_callers.cpp; a DLL's own
-// allocations counted: dll_allocations.cpp.
+// allocations counted: dll_allocations.cpp; where every thread is when a
+// command stalls: stall_watch.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -52,6 +53,7 @@
 #include "import_hook.h"
 #include "port_calls.h"
 #include "soak_callers.h"
+#include "stall_watch.h"
 #include "stopped_threads.h"
 
 namespace {
@@ -353,6 +355,7 @@ int main() {
     if (count == 0) continue;
     const char* command = args[0];
     if (std::strcmp(command, "quit") == 0) break;
+    StallWatchBegin(command);
     if (std::strcmp(command, "load") == 0) Load(args, count);
     else if (std::strcmp(command, "free") == 0) Free(args, count);
     else if (std::strcmp(command, "address") == 0) Address(args, count);
@@ -367,9 +370,10 @@ int main() {
     else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunPortCallsCommand(args, count) &&
              !RunThreadsCommand(args, count) && !RunImportHookCommand(args, count) &&
              !RunStoppedThreadsCommand(args, count) && !RunSoakCommand(args, count) &&
-             !RunDllAllocationsCommand(args, count)) {
+             !RunDllAllocationsCommand(args, count) && !RunStallWatchCommand(args, count)) {
       Answer("error unknown command %s", command);
     }
+    StallWatchEnd();
   }
   return 0;
 }

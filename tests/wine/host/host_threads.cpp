@@ -30,33 +30,16 @@ namespace {
 constexpr size_t MaxThreads = 8;
 
 struct Caller {
-  std::vector<PlanEntry> plan;
+  PlanRun run;
   HANDLE thread = nullptr;
-  uint64_t calls = 0;
-  int64_t longest = 0;
-  PlanCell cell;
 };
 
 Caller Callers[MaxThreads];
 size_t Running = 0;
 volatile LONG Stop = 0;
 
-int64_t Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-
 DWORD WINAPI RunPlan(LPVOID parameter) {
-  Caller& caller = *static_cast<Caller*>(parameter);
-  for (size_t i = 0; InterlockedCompareExchange(&Stop, 0, 0) == 0; ++i) {
-    PlanEntry& e = caller.plan[i % caller.plan.size()];
-    const int64_t start = Now();
-    CallEntry(e, caller.cell);
-    const int64_t took = Now() - start;
-    if (took > caller.longest) caller.longest = took;
-    ++caller.calls;
-  }
+  RunPlanUntil(static_cast<Caller*>(parameter)->run, &Stop);
   return 0;
 }
 
@@ -69,7 +52,7 @@ void StartThreads(char** args, size_t count) {
   for (size_t t = 0; t < count - 2; ++t) {
     Caller& caller = Callers[t];
     caller = Caller();
-    if (!ParsePlan(module, args[t + 2], &caller.plan)) return Answer("error bad plan %s", args[t + 2]);
+    if (!ParsePlan(module, args[t + 2], &caller.run.plan)) return Answer("error bad plan %s", args[t + 2]);
   }
   Stop = 0;
   for (size_t t = 0; t < count - 2; ++t) {
@@ -91,15 +74,12 @@ void StopThreads() {
     WaitForSingleObject(Callers[t].thread, INFINITE);
     CloseHandle(Callers[t].thread);
   }
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
   std::string out = "ok";
   char field[128];
   for (size_t t = 0; t < Running; ++t) {
-    const Caller& c = Callers[t];
+    const PlanRun& c = Callers[t].run;
     std::snprintf(field, sizeof field, " t%u=%llu,%llu,%llX,%d", static_cast<unsigned>(t),
-                  static_cast<unsigned long long>(c.calls),
-                  static_cast<unsigned long long>(c.longest) * 1000000000ull / static_cast<uint64_t>(frequency.QuadPart),
+                  static_cast<unsigned long long>(c.calls), Nanoseconds(c.longest),
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(c.cell.cell)), c.cell.moved ? 1 : 0);
     out += field;
     for (size_t e = 0; e < c.plan.size(); ++e) {

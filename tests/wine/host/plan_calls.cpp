@@ -93,3 +93,28 @@ std::string AnswerCounts(const PlanEntry& e) {
   }
   return out;
 }
+
+namespace {
+int64_t Ticks() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+}  // namespace
+
+void RunPlanUntil(PlanRun& run, volatile LONG* stop) {
+  for (size_t i = 0; InterlockedCompareExchange(stop, 0, 0) == 0; ++i) {
+    PlanEntry& e = run.plan[i % run.plan.size()];
+    const int64_t start = Ticks();
+    CallEntry(e, run.cell);
+    const int64_t took = Ticks() - start;
+    if (took > run.longest) run.longest = took;
+    ++run.calls;
+  }
+}
+
+unsigned long long Nanoseconds(int64_t ticks) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<unsigned long long>(ticks) * 1000000000ull / static_cast<uint64_t>(frequency.QuadPart);
+}

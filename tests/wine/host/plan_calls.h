@@ -33,3 +33,17 @@ bool ParsePlan(HMODULE module, const std::string& plan, std::vector<PlanEntry>* 
 void CallEntry(PlanEntry& e, PlanCell& cell);
 // e's distinct answers with how often each came: ANSWER*COUNT,...
 std::string AnswerCounts(const PlanEntry& e);
+
+// A host thread's round of calls: its plan, its pead cell, how many calls
+// it made and its longest (in performance-counter ticks). A thread that
+// takes up the plan of an ended one goes on counting in the same run.
+struct PlanRun {
+  std::vector<PlanEntry> plan;
+  PlanCell cell;
+  uint64_t calls = 0;
+  int64_t longest = 0;
+};
+// Calls the plan's entries in turn, each timed, until *stop is nonzero.
+void RunPlanUntil(PlanRun& run, volatile LONG* stop);
+// A tick count of the performance counter in nanoseconds.
+unsigned long long Nanoseconds(int64_t ticks);

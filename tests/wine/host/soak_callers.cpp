@@ -15,7 +15,7 @@
 //       the process's threads (a Toolhelp snapshot), handles, working set
 //       and private bytes (GetProcessMemoryInfo's PagefileUsage, the commit
 //       charge). Wine's GetProcessHandleCount answers 0, so the handles are
-//       counted as the values below 0x10000 that GetHandleInformation takes.
+//       counted in the system's handle table.
 //   soak-end-idle N PLACE [MODULE:PLAN]      -> ok ended=N looks=K
 //       what ending a thread costs the process apart from any DLL's code: N
 //       threads of the callers' stack size, one after another, each ended
@@ -36,6 +36,7 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,13 +53,10 @@ constexpr DWORD EndWaitMs = 30000;
 constexpr SIZE_T CallerStack = 256 * 1024;
 
 struct Caller {
-  std::vector<PlanEntry> plan;
+  PlanRun run;
   uintptr_t imageStart = 0;
   uintptr_t imageEnd = 0;
   HANDLE thread = nullptr;
-  uint64_t calls = 0;
-  int64_t longest = 0;
-  PlanCell cell;
 };
 
 Caller Callers[MaxCallers];
@@ -67,23 +65,8 @@ size_t NextLook = 0;
 unsigned Ended = 0;
 volatile LONG Stop = 0;
 
-int64_t Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-
 DWORD WINAPI RunPlan(LPVOID parameter) {
-  Caller& caller = *static_cast<Caller*>(parameter);
-  while (InterlockedCompareExchange(&Stop, 0, 0) == 0) {
-    for (PlanEntry& e : caller.plan) {
-      const int64_t start = Now();
-      CallEntry(e, caller.cell);
-      const int64_t took = Now() - start;
-      if (took > caller.longest) caller.longest = took;
-      ++caller.calls;
-    }
-  }
+  RunPlanUntil(static_cast<Caller*>(parameter)->run, &Stop);
   return 0;
 }
 
@@ -114,7 +97,7 @@ void Start(char** args, size_t count) {
     *colon = '\0';
     char* end;
     HMODULE module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(std::strtoull(args[t + 1], &end, 16)));
-    if (module == nullptr || *end != '\0' || !ParsePlan(module, colon + 1, &caller.plan)) {
+    if (module == nullptr || *end != '\0' || !ParsePlan(module, colon + 1, &caller.run.plan)) {
       return Answer("error bad caller %s:%s", args[t + 1], colon + 1);
     }
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
@@ -187,18 +170,61 @@ unsigned ThreadCount() {
   return threads;
 }
 
-void Figures() {
-  unsigned long handles = 0;
-  for (uintptr_t value = 4; value < 0x10000; value += 4) {
-    DWORD flags;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++handles;
+// One entry of the system's handle table, as NtQuerySystemInformation's
+// SystemHandleInformation class gives it.
+struct SystemHandle {
+  ULONG ownerPid;
+  BYTE objectType;
+  BYTE flags;
+  USHORT value;
+  PVOID object;
+  ULONG access;
+};
+struct SystemHandles {
+  ULONG count;
+  SystemHandle handles[1];
+};
+using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+constexpr ULONG SystemHandleInformation = 16;
+constexpr LONG InfoLengthMismatch = static_cast<LONG>(0xC0000004);
+
+// The process's handles, from the system's handle table in one query. Asking
+// GetHandleInformation of every value below 0x10000 gives the same count
+// but makes 16,383 calls to Wine's server: seconds under an emulated 32-bit
+// Wine with seven callers busy, tens of seconds on a loaded machine.
+// -1 when the table cannot be read.
+long HandleCount() {
+  const auto query = reinterpret_cast<QuerySystemInformation>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return -1;
+  std::vector<unsigned char> buffer(256 * 1024);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    ULONG needed = 0;
+    const LONG status = query(SystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == InfoLengthMismatch) {
+      buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+      continue;
+    }
+    if (status != 0) return -1;
+    const auto* table = reinterpret_cast<const SystemHandles*>(buffer.data());
+    long count = 0;
+    for (ULONG i = 0; i < table->count; ++i) {
+      if (table->handles[i].ownerPid == GetCurrentProcessId()) ++count;
+    }
+    return count;
   }
+  return -1;
+}
+
+void Figures() {
+  const long handles = HandleCount();
+  if (handles < 0) return Answer("error the system's handle table cannot be read");
   PROCESS_MEMORY_COUNTERS memory;
   std::memset(&memory, 0, sizeof memory);
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
     return Answer("error GetProcessMemoryInfo failed code=%lu", GetLastError());
   }
-  Answer("ok threads=%u handles=%lu workingset=%llu private=%llu", ThreadCount(), handles,
+  Answer("ok threads=%u handles=%ld workingset=%llu private=%llu", ThreadCount(), handles,
          static_cast<unsigned long long>(memory.WorkingSetSize / 1024),
          static_cast<unsigned long long>(memory.PagefileUsage / 1024));
 }
@@ -322,14 +348,10 @@ void StopCallers() {
   if (Running == 0) return Answer("error no callers are running");
   const size_t callers = Running;
   StopAll();
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
   std::string out = "ok ended=" + std::to_string(Ended);
   for (size_t t = 0; t < callers; ++t) {
-    const Caller& c = Callers[t];
-    out += " t" + std::to_string(t) + "=" + std::to_string(c.calls) + "," +
-           std::to_string(static_cast<unsigned long long>(c.longest) * 1000000000ull /
-                          static_cast<uint64_t>(frequency.QuadPart));
+    const PlanRun& c = Callers[t].run;
+    out += " t" + std::to_string(t) + "=" + std::to_string(c.calls) + "," + std::to_string(Nanoseconds(c.longest));
     for (size_t e = 0; e < c.plan.size(); ++e) {
       out += " t" + std::to_string(t) + "." + std::to_string(e) + "=" + AnswerCounts(c.plan[e]);
     }
