@@ -39,6 +39,7 @@
 #include "code_patch.h"
 #include "host_answer.h"
 #include "stopped_callers.h"
+#include "thread_place.h"
 
 namespace stopped_threads {
 namespace {
@@ -79,8 +80,6 @@ std::atomic<bool> HeldAtWrite{false};
 PVOID WriteHandler = nullptr;
 constexpr uintptr_t PageSize = 4096;
 
-bool InCode(HMODULE module, uintptr_t address);
-
 void ProtectWatched(DWORD protection) {
   for (size_t i = 0; i < WatchedCount; ++i) {
     DWORD before;
@@ -99,7 +98,6 @@ bool IsWatched(uintptr_t address) {
   }
   return false;
 }
-uintptr_t InstructionPointer(const CONTEXT& context);
 void SetTrapFlag(CONTEXT& context, bool on) {
   if (on) context.EFlags |= 0x100;
   else context.EFlags &= ~0x100u;
@@ -188,27 +186,6 @@ void Reached(char** args, size_t count) {
   Answer("error the read was held on thread %lu, no caller", static_cast<unsigned long>(HeldThread.load()));
 }
 
-// Whether address lies in one of module's code sections.
-bool InCode(HMODULE module, uintptr_t address) {
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-  for (WORD s = 0; s < nt->FileHeader.NumberOfSections; ++s, ++section) {
-    if ((section->Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0) continue;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(base) + section->VirtualAddress;
-    if (address >= start && address < start + section->Misc.VirtualSize) return true;
-  }
-  return false;
-}
-
-uintptr_t InstructionPointer(const CONTEXT& context) {
-#if defined(__i386__)
-  return context.Eip;
-#else
-  return context.Rip;
-#endif
-}
-
 void StopInDll(char** args, size_t count) {
   HMODULE module = count == 4 ? ParseModule(args[1]) : nullptr;
   Caller* c = count == 4 ? ParseCaller(args[2]) : nullptr;
@@ -217,21 +194,22 @@ void StopInDll(char** args, size_t count) {
     return Answer("error usage: stop-in-dll MODULE I MS (a running caller)");
   }
   const DWORD start = GetTickCount();
+  uintptr_t at = 0;  // where the last look saw it
   for (uint32_t tries = 1;; ++tries) {
     // Only once it has made a call: a thread that has not may still be in
     // the DLL's thread-attach, under the loader's lock.
     if (c->called.load()) {
       if (SuspendThread(c->thread) == static_cast<DWORD>(-1)) return Answer("error SuspendThread failed code=%lu", GetLastError());
-      CONTEXT context;
-      std::memset(&context, 0, sizeof context);
-      context.ContextFlags = CONTEXT_CONTROL;
-      if (GetThreadContext(c->thread, &context) && InCode(module, InstructionPointer(context))) {
+      if (InstructionPointerOf(c->thread, &at) && InCode(module, at)) {
         c->state = State::Suspended;
         return Answer("ok tries=%u", tries);
       }
       ResumeThread(c->thread);
     }
-    if (GetTickCount() - start > limit) return Answer("error never seen in the module's code in %u tries", tries);
+    if (GetTickCount() - start > limit) {
+      return Answer("error never seen in the module's code in %u tries (last seen at %s)", tries,
+                    at == 0 ? "no place: no look read its context" : PlaceText(at).c_str());
+    }
     // Lets it run on a little before the next look.
     Sleep(tries % 4);
   }

@@ -49,6 +49,7 @@
 #include "export_types.h"
 #include "host_answer.h"
 #include "stop_points.h"
+#include "thread_place.h"
 
 namespace stopped_threads {
 
@@ -319,12 +320,7 @@ void EndedThreads(char** args, size_t count) {
   }
   const bool counted = PointImport(module, "HeapAlloc", reinterpret_cast<void*>(&CountingHeapAlloc), &PassedHeapAlloc);
   if (!counted) return Answer("error the module imports no HeapAlloc");
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const auto inImage = [&](const void* p) {
-    const auto* at = static_cast<const unsigned char*>(p);
-    return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
-  };
+  const auto inImage = [&](const void* p) { return InImage(module, reinterpret_cast<uintptr_t>(p)); };
   HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HeapAllocs.store(0);
   uint32_t outside = 0, wrong = 0, shared = 0;
