@@ -39,10 +39,7 @@ std::string Call(const PlanEntry& e, PlanCell& cell) {
       if (answer != cell.cell) cell.moved = true;
       return Bits(*answer);
     }
-    case Kind::Text: {
-      const char* text = reinterpret_cast<TextFunction>(e.function)(e.n);
-      return *text == '\0' ? "-" : Hex(text, std::strlen(text), false);
-    }
+    case Kind::Text: return TextAnswer(reinterpret_cast<TextFunction>(e.function)(e.n));
   }
   return "?";
 }
@@ -93,3 +90,5 @@ std::string AnswerCounts(const PlanEntry& e) {
   }
   return out;
 }
+
+std::string TextAnswer(const char* text) { return *text == '\0' ? "-" : Hex(text, std::strlen(text), false); }

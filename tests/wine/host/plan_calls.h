@@ -33,3 +33,5 @@ bool ParsePlan(HMODULE module, const std::string& plan, std::vector<PlanEntry>* 
 void CallEntry(PlanEntry& e, PlanCell& cell);
 // e's distinct answers with how often each came: ANSWER*COUNT,...
 std::string AnswerCounts(const PlanEntry& e);
+// A text answer as the driving program reads it: hex bytes, "-" when empty.
+std::string TextAnswer(const char* text);

@@ -48,8 +48,10 @@
 #include "code_patch.h"
 #include "export_types.h"
 #include "host_answer.h"
+#include "plan_calls.h"
 #include "stop_points.h"
 #include "thread_place.h"
+#include "value_bits.h"
 
 namespace stopped_threads {
 
@@ -59,12 +61,6 @@ size_t CallerCount = 0;
 namespace {
 
 const char* const StateNames[] = {"running", "suspended", "ended"};
-
-uint64_t Bits(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 int64_t Ticks() {
   LARGE_INTEGER t;
@@ -301,16 +297,6 @@ DWORD WINAPI UseCellsThenWait(LPVOID parameter) {
   return 0;
 }
 
-std::string HexText(const std::string& text) {
-  std::string hex;
-  char pair[3];
-  for (unsigned char ch : text) {
-    std::snprintf(pair, sizeof pair, "%02X", ch);
-    hex += pair;
-  }
-  return hex.empty() ? "-" : hex;
-}
-
 void EndedThreads(char** args, size_t count) {
   HMODULE module = count == 4 ? ParseModule(args[1]) : nullptr;
   uint64_t total, atOnce;
@@ -359,8 +345,8 @@ void EndedThreads(char** args, size_t count) {
       }
       peads.insert(u.peadAnswer);
       psads.insert(u.psadAnswer);
-      neas.insert(HexText(u.neaText));
-      neads.insert(HexText(u.neadText));
+      neas.insert(TextAnswer(u.neaText.c_str()));
+      neads.insert(TextAnswer(u.neadText.c_str()));
     }
     started += wave;
   }
