@@ -89,55 +89,53 @@ struct LineFailure {
   const char* name;
   const char* function;
   int error;
-  bool portGone;
 };
 void PrintTo(const LineFailure& f, std::ostream* out) { *out << f.name; }
 
-const LineFailure LineFailures[] = {
-    {"status_access_denied", "ClearCommError", 5, true},
-    {"status_bad_command", "ClearCommError", 22, true},
-    {"status_gen_failure", "ClearCommError", 31, true},
-    {"status_device_not_connected", "ClearCommError", 1167, true},
-    {"read_operation_aborted", "ReadFile", 995, false},
+const LineFailure StatusFailures[] = {
+    {"status_access_denied", "ClearCommError", 5},
+    {"status_bad_command", "ClearCommError", 22},
+    {"status_gen_failure", "ClearCommError", 31},
+    {"status_device_not_connected", "ClearCommError", 1167},
+};
+const LineFailure ReadFailures[] = {
+    {"read_operation_aborted", "ReadFile", 995},
 };
 
-class AfterFailure : public testing::TestWithParam<LineFailure> {};
+class AfterFailure : public testing::TestWithParam<LineFailure> {
+ protected:
+  // The worked example read and half a frame after it, then the row's call
+  // failing once (the adapter pulled first, when unplugged): the readings
+  // stand, and the call that met the failure does not wait.
+  void FailOnce(bool unplugged) {
+    const LineFailure& f = GetParam();
+    ASSERT_NO_FATAL_FAILURE(r.Start());
+    DriverModule& m = *r.module;
+    // Half a frame read before the failure: it must not be joined with what
+    // comes after.
+    r.first->Send(OtherFrame.substr(0, 8));
+    ASSERT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6));
+    ASSERT_EQ(r.first->Queued(), 0u);
 
-TEST_P(AfterFailure, PortIsReplacedOrKept) {
-  const LineFailure& f = GetParam();
-  ReadingThroughTheHook r;
-  ASSERT_NO_FATAL_FAILURE(r.Start());
-  auto& first = r.first;
-  ImportHook& hook = *r.hook;
-  DriverModule& m = *r.module;
-  const uint64_t handle = r.handle;
-  // Half a frame read before the failure: it must not be joined with what
-  // comes after.
-  first->Send(OtherFrame.substr(0, 8));
-  ASSERT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6));
-  ASSERT_EQ(first->Queued(), 0u);
-
-  if (f.portGone) Unplug();
-  hook.Rule(f.function, "1", "fail=" + std::to_string(f.error));
-  const int opensBefore = hook.Calls("CreateFileA");
-  const auto failedAt = Clock::now();
-  const auto callStart = Clock::now();
-  EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6)) << "the readings did not stand after the failure";
-  EXPECT_LT(Clock::now() - callStart, CallBound);
-
-  if (!f.portGone) {
-    EXPECT_EQ(hook.Calls(f.function) >= 1, true);
-    first->Send(OtherFrame.substr(8) + ThirdFrame);
-    const Polled p = PollUntilChanged(m, DoubleAnswer(45.6), BackBound);
-    EXPECT_EQ(p.answer, DoubleAnswer(30.0)) << "the frame on the kept port" << TraceText(hook);
-    first->Send(ThirdFrame);
-    EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(41.0));
-    EXPECT_EQ(hook.Calls("CreateFileA"), opensBefore) << "the port was opened again" << TraceText(hook);
-    EXPECT_FALSE(ClosedAfterItsOpen(hook, handle)) << "the port was closed" << TraceText(hook);
-    EXPECT_GT(HeldBy(first->Device()), 0) << "the port is no longer open";
-    return;
+    if (unplugged) Unplug();
+    r.hook->Rule(f.function, "1", "fail=" + std::to_string(f.error));
+    opensBefore = r.hook->Calls("CreateFileA");
+    failedAt = Clock::now();
+    EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6)) << "the readings did not stand after the failure";
+    EXPECT_LT(Clock::now() - failedAt, CallBound);
   }
 
+  ReadingThroughTheHook r;
+  int opensBefore = 0;
+  Clock::time_point failedAt;
+};
+
+class AfterFailureOfTheStatusQuery : public AfterFailure {};
+
+TEST_P(AfterFailureOfTheStatusQuery, PortIsReplaced) {
+  ASSERT_NO_FATAL_FAILURE(FailOnce(true));
+  ImportHook& hook = *r.hook;
+  DriverModule& m = *r.module;
   // While the adapter is out, the host polls as fast as it can; the DLL
   // tries about once a second, never more than twice.
   while (Clock::now() - failedAt < seconds(4)) m.Call("ead", {Int(0)});
@@ -147,8 +145,8 @@ TEST_P(AfterFailure, PortIsReplacedOrKept) {
   EXPECT_GE(attempts, static_cast<int>(out / 2)) << "open attempts in " << out << " s out";
   EXPECT_LE(attempts, static_cast<int>(2 * out) + 1) << "open attempts in " << out << " s out";
   // The lost port's handle is closed, and the device let go.
-  EXPECT_TRUE(ClosedAfterItsOpen(hook, handle)) << "no CloseHandle of the lost port" << TraceText(hook);
-  EXPECT_TRUE(WaitFor([&] { return HeldBy(first->Device()) == 0; })) << "the lost port is still held";
+  EXPECT_TRUE(ClosedAfterItsOpen(hook, r.handle)) << "no CloseHandle of the lost port" << TraceText(hook);
+  EXPECT_TRUE(WaitFor([&] { return HeldBy(r.first->Device()) == 0; })) << "the lost port is still held";
 
   // The adapter back, with the end of a frame first: nothing is decoded
   // from it, alone or joined with the half frame read before the failure.
@@ -166,8 +164,26 @@ TEST_P(AfterFailure, PortIsReplacedOrKept) {
   EXPECT_TRUE(WaitFor([&] { return HeldBy(second.Device()) == 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AfterFailure, testing::ValuesIn(LineFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+class AfterFailureOfARead : public AfterFailure {};
+
+TEST_P(AfterFailureOfARead, PortIsKept) {
+  ASSERT_NO_FATAL_FAILURE(FailOnce(false));
+  ImportHook& hook = *r.hook;
+  DriverModule& m = *r.module;
+  EXPECT_EQ(hook.Calls(GetParam().function) >= 1, true);
+  r.first->Send(OtherFrame.substr(8) + ThirdFrame);
+  const Polled p = PollUntilChanged(m, DoubleAnswer(45.6), BackBound);
+  EXPECT_EQ(p.answer, DoubleAnswer(30.0)) << "the frame on the kept port" << TraceText(hook);
+  r.first->Send(ThirdFrame);
+  EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(41.0));
+  EXPECT_EQ(hook.Calls("CreateFileA"), opensBefore) << "the port was opened again" << TraceText(hook);
+  EXPECT_FALSE(ClosedAfterItsOpen(hook, r.handle)) << "the port was closed" << TraceText(hook);
+  EXPECT_GT(HeldBy(r.first->Device()), 0) << "the port is no longer open";
+}
+
+const auto RowName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Cases, AfterFailureOfTheStatusQuery, testing::ValuesIn(StatusFailures), RowName);
+INSTANTIATE_TEST_SUITE_P(Cases, AfterFailureOfARead, testing::ValuesIn(ReadFailures), RowName);
 
 // An open that takes 3 s, as a Bluetooth port whose device is away: the
 // host's calls answer meanwhile, and the port is read once it opens.
@@ -305,70 +321,74 @@ TEST(Reconnect, HealthyLineMakesTheSamePortCalls) {
 // have failed for about 2 s; either way no call lasts its read time-out
 // after that, the port is tried about once a second, and new values come
 // once the adapter is back. Reads cut by line errors never give the port up.
-struct FailingReads {
+struct PulledAdapterReads {
   const char* name;
   int error;
-  bool portGone;
   int slowCallsAtMost;  // calls of 0.5 s or more while reads fail
 };
-void PrintTo(const FailingReads& f, std::ostream* out) { *out << f.name; }
+void PrintTo(const PulledAdapterReads& f, std::ostream* out) { *out << f.name; }
+struct LineErrorReads {
+  const char* name;
+  int error;
+};
+void PrintTo(const LineErrorReads& f, std::ostream* out) { *out << f.name; }
 
-const FailingReads FailingReadCases[] = {
-    {"device_not_connected", 1167, true, 0},
-    {"gen_failure", 31, true, 3},
-    {"operation_aborted", 995, false, -1},
+const PulledAdapterReads PulledAdapterReadCases[] = {
+    {"device_not_connected", 1167, 0},
+    {"gen_failure", 31, 3},
+};
+const LineErrorReads LineErrorReadCases[] = {
+    {"operation_aborted", 995},
 };
 
-class ReadsKeepFailing : public testing::TestWithParam<FailingReads> {};
+class ReadsKeepFailing : public testing::Test {
+ protected:
+  // The worked example read, then every read failing with error for 10 s
+  // (the adapter pulled first, when unplugged) and a host calling
+  // meanwhile: the readings stand, and no call lasts past the bound.
+  void FailForTenSeconds(int error, bool unplugged) {
+    ASSERT_NO_FATAL_FAILURE(r.Start());
+    ImportHook& hook = *r.hook;
+    // Bytes queued that no read can take: the status query keeps counting them.
+    if (unplugged) Unplug();
+    hook.Rule("ReadFile", "1-", "fail=" + std::to_string(error));
+    r.first->Send(OtherFrame);
+    const int opensBefore = hook.Calls("CreateFileA");
+    const auto failedAt = Clock::now();
+    int calls = 0;
+    Milliseconds longest{0};
+    while (Clock::now() - failedAt < seconds(10)) {
+      const auto start = Clock::now();
+      EXPECT_EQ(r.module->Call("ead", {Int(0)}), DoubleAnswer(45.6)) << "the readings did not stand";
+      const auto took = duration_cast<Milliseconds>(Clock::now() - start);
+      longest = std::max(longest, took);
+      slow += took >= Milliseconds(500);
+      ++calls;
+      std::this_thread::sleep_for(Milliseconds(50));
+    }
+    attempts = hook.Calls("CreateFileA") - opensBefore;
+    RecordProperty("calls", std::to_string(calls) + " calls, " + std::to_string(slow) + " of 0.5 s or more, " +
+                                std::to_string(attempts) + " open attempts");
+    EXPECT_LT(longest, CallBound);
+  }
 
-TEST_P(ReadsKeepFailing, ForTenSeconds) {
-  const FailingReads& f = GetParam();
   ReadingThroughTheHook r;
-  ASSERT_NO_FATAL_FAILURE(r.Start());
-  auto& first = r.first;
+  int slow = 0;
+  int attempts = 0;  // opens since the reads began to fail
+};
+
+class ReadsKeepFailingOnAPulledAdapter : public ReadsKeepFailing,
+                                         public testing::WithParamInterface<PulledAdapterReads> {};
+
+TEST_P(ReadsKeepFailingOnAPulledAdapter, ForTenSecondsThePortIsReplaced) {
+  ASSERT_NO_FATAL_FAILURE(FailForTenSeconds(GetParam().error, true));
   ImportHook& hook = *r.hook;
   DriverModule& m = *r.module;
-  const uint64_t handle = r.handle;
-
-  // Bytes queued that no read can take: the status query keeps counting them.
-  if (f.portGone) Unplug();
-  hook.Rule("ReadFile", "1-", "fail=" + std::to_string(f.error));
-  first->Send(OtherFrame);
-  const int opensBefore = hook.Calls("CreateFileA");
-  const auto failedAt = Clock::now();
-  int calls = 0, slow = 0;
-  Milliseconds longest{0};
-  while (Clock::now() - failedAt < seconds(10)) {
-    const auto start = Clock::now();
-    EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6)) << "the readings did not stand";
-    const auto took = duration_cast<Milliseconds>(Clock::now() - start);
-    longest = std::max(longest, took);
-    slow += took >= Milliseconds(500);
-    ++calls;
-    std::this_thread::sleep_for(Milliseconds(50));
-  }
-  const int attempts = hook.Calls("CreateFileA") - opensBefore;
-  RecordProperty("calls", std::to_string(calls) + " calls, " + std::to_string(slow) + " of 0.5 s or more, " +
-                              std::to_string(attempts) + " open attempts");
-  EXPECT_LT(longest, CallBound);
-  if (!f.portGone) {
-    EXPECT_EQ(attempts, 0) << "a port whose reads are cut by line errors was opened again" << TraceText(hook);
-    EXPECT_FALSE(ClosedAfterItsOpen(hook, handle)) << "the port was closed" << TraceText(hook);
-    EXPECT_GT(HeldBy(first->Device()), 0) << "the port is no longer open";
-    // What the cut reads gave (time-out characters) and the frame queued
-    // meanwhile decode by the rules; the frames after decode as sent.
-    hook.Clear();
-    EXPECT_TRUE(WaitFor([&] {
-      first->Send(ThirdFrame);
-      return m.Call("ead", {Int(0)}) == DoubleAnswer(72.0);
-    }, BackBound)) << "the kept port is not read again" << TraceText(hook);
-    return;
-  }
-  EXPECT_LE(slow, f.slowCallsAtMost) << "calls waited out their reads after the port was gone";
+  EXPECT_LE(slow, GetParam().slowCallsAtMost) << "calls waited out their reads after the port was gone";
   EXPECT_GE(attempts, 3) << "open attempts in 10 s out" << TraceText(hook);
   EXPECT_LE(attempts, 12) << "open attempts in 10 s out";
   // The trace cannot hold two seconds of failing reads: the device tells.
-  EXPECT_TRUE(WaitFor([&] { return HeldBy(first->Device()) == 0; })) << "the lost port is still held";
+  EXPECT_TRUE(WaitFor([&] { return HeldBy(r.first->Device()) == 0; })) << "the lost port is still held";
 
   // The adapter back: reads succeed again, on a new port.
   hook.Clear();
@@ -383,8 +403,26 @@ TEST_P(ReadsKeepFailing, ForTenSeconds) {
   EXPECT_TRUE(WaitFor([&] { return HeldBy(second.Device()) == 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailing, testing::ValuesIn(FailingReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+class ReadsKeepFailingOnLineErrors : public ReadsKeepFailing, public testing::WithParamInterface<LineErrorReads> {};
+
+TEST_P(ReadsKeepFailingOnLineErrors, ForTenSecondsThePortIsKept) {
+  ASSERT_NO_FATAL_FAILURE(FailForTenSeconds(GetParam().error, false));
+  ImportHook& hook = *r.hook;
+  DriverModule& m = *r.module;
+  EXPECT_EQ(attempts, 0) << "a port whose reads are cut by line errors was opened again" << TraceText(hook);
+  EXPECT_FALSE(ClosedAfterItsOpen(hook, r.handle)) << "the port was closed" << TraceText(hook);
+  EXPECT_GT(HeldBy(r.first->Device()), 0) << "the port is no longer open";
+  // What the cut reads gave (time-out characters) and the frame queued
+  // meanwhile decode by the rules; the frames after decode as sent.
+  hook.Clear();
+  EXPECT_TRUE(WaitFor([&] {
+    r.first->Send(ThirdFrame);
+    return m.Call("ead", {Int(0)}) == DoubleAnswer(72.0);
+  }, BackBound)) << "the kept port is not read again" << TraceText(hook);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailingOnAPulledAdapter, testing::ValuesIn(PulledAdapterReadCases), RowName);
+INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailingOnLineErrors, testing::ValuesIn(LineErrorReadCases), RowName);
 
 // A host thread ended by TerminateThread while it starts an open attempt,
 // held where the attempt takes its reference on the library or where it

@@ -45,6 +45,7 @@
 // so the host's floating-point state stays exactly as set.
 #include "host_loops.h"
 #include "host_answer.h"
+#include "host_clock.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -210,21 +211,6 @@ uint64_t DoubleBits(double value) {
   return bits;
 }
 
-int64_t Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-
-int64_t TicksPerSecond() {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return f.QuadPart;
-}
-
-uint64_t Nanoseconds(int64_t ticks) {
-  return static_cast<uint64_t>(ticks) * 1000000000u / static_cast<uint64_t>(TicksPerSecond());
-}
 
 uint32_t Queued() {
   DWORD errors;
@@ -479,15 +465,15 @@ void TimeIdle(char** args, size_t count) {
   for (uint32_t i = 0; i < pairs; ++i) {
     int64_t measured = 0, reference = 0;
     for (int side = 0; side < 2; ++side) {
-      const int64_t start = Now();
+      const int64_t start = Ticks();
       if ((side == 0) == (i % 2 == 0)) {
         for (uint32_t k = 0; k < batch; ++k) sink = ead(0);
-        measured = Now() - start;
+        measured = Ticks() - start;
       } else {
         DWORD errors;
         COMSTAT status;
         for (uint32_t k = 0; k < batch; ++k) ClearCommError(Port, &errors, &status);
-        reference = Now() - start;
+        reference = Ticks() - start;
       }
     }
     timed.Add(measured, reference);
@@ -514,15 +500,15 @@ void TimeFrame(char** args, size_t count) {
     for (int side = 0; side < 2; ++side) {
       if (!SendAround(frame, length)) return Answer("error pair %u: the frame did not come back on the loopback", i);
       if ((side == 0) == (i % 2 == 0)) {
-        const int64_t start = Now();
+        const int64_t start = Ticks();
         sink = ead(0);
-        measured = Now() - start;
+        measured = Ticks() - start;
         if (Queued() != 0) ++bad;
       } else {
         unsigned char drained[MaxFrame];
-        const int64_t start = Now();
+        const int64_t start = Ticks();
         const size_t n = BareDrain(drained, sizeof drained);
-        reference = Now() - start;
+        reference = Ticks() - start;
         if (n != length || std::memcmp(drained, frame, length) != 0) ++bad;
       }
     }
@@ -542,13 +528,13 @@ void TimeLoad(char** args, size_t count) {
   if (GetModuleHandleA(args[1]) != nullptr) return Answer("error %s is loaded already", args[1]);
   std::vector<uint64_t> load, unload;
   for (uint32_t i = 0; i < loads; ++i) {
-    const int64_t start = Now();
+    const int64_t start = Ticks();
     HMODULE module = LoadLibraryA(args[1]);
-    const int64_t loaded = Now();
+    const int64_t loaded = Ticks();
     if (module == nullptr) return Answer("error load %s failed code=%lu", args[1], GetLastError());
     FreeLibrary(module);
     load.push_back(static_cast<uint64_t>(loaded - start));
-    unload.push_back(static_cast<uint64_t>(Now() - loaded));
+    unload.push_back(static_cast<uint64_t>(Ticks() - loaded));
   }
   Answer("ok load=%llu free=%llu tick=%llu", static_cast<unsigned long long>(Nanoseconds(Quantile(load, 1, 2))),
          static_cast<unsigned long long>(Nanoseconds(Quantile(unload, 1, 2))),

@@ -26,10 +26,10 @@
 // Loop commands: host_loops.cpp; holding a DLL's read: held_read.cpp;
 // counting serial-port calls: port_calls.cpp; calls from several threads
 // at once: host_threads.cpp; a DLL's port calls traced and scripted:
-// import_hook.cpp; stopping threads inside a call: stopped_threads.cpp;
-// the soak's callers and figures: soak_callers.cpp; a DLL's own
-// allocations counted: dll_allocations.cpp; where every thread is when a
-// command stalls: stall_watch.cpp.
+// import_hook.cpp; threads to stop: stopped_callers.cpp, and stopping
+// them inside a call: stop_points.cpp; the soak's callers and figures:
+// soak_callers.cpp; a DLL's own allocations counted: dll_allocations.cpp;
+// where every thread is when a command stalls: stall_watch.cpp.
 // A refused command answers "error ..."; a fault anywhere answers
 // "fault code=... address=..." and ends the host.
 #include <windows.h>
@@ -54,7 +54,8 @@
 #include "port_calls.h"
 #include "soak_callers.h"
 #include "stall_watch.h"
-#include "stopped_threads.h"
+#include "stop_points.h"
+#include "stopped_callers.h"
 
 namespace {
 
@@ -369,7 +370,7 @@ int main() {
     else if (std::strcmp(command, "loader-unlock") == 0) LoaderLock(false);
     else if (!RunLoopCommand(args, count) && !RunHeldReadCommand(args, count) && !RunPortCallsCommand(args, count) &&
              !RunThreadsCommand(args, count) && !RunImportHookCommand(args, count) &&
-             !RunStoppedThreadsCommand(args, count) && !RunSoakCommand(args, count) &&
+             !RunCallersCommand(args, count) && !RunStopPointCommand(args, count) && !RunSoakCommand(args, count) &&
              !RunDllAllocationsCommand(args, count) && !RunStallWatchCommand(args, count)) {
       Answer("error unknown command %s", command);
     }

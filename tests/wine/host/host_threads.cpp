@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host_answer.h"
+#include "host_clock.h"
 #include "plan_calls.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export_types.h"
+#include "host_clock.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ std::string Call(const PlanEntry& e, PlanCell& cell) {
       if (answer != cell.cell) cell.moved = true;
       return Bits(*answer);
     }
-    case Kind::Text: {
-      const char* text = reinterpret_cast<TextFunction>(e.function)(e.n);
-      return *text == '\0' ? "-" : Hex(text, std::strlen(text), false);
-    }
+    case Kind::Text: return TextAnswer(reinterpret_cast<TextFunction>(e.function)(e.n));
   }
   return "?";
 }
@@ -94,13 +92,7 @@ std::string AnswerCounts(const PlanEntry& e) {
   return out;
 }
 
-namespace {
-int64_t Ticks() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-}  // namespace
+std::string TextAnswer(const char* text) { return *text == '\0' ? "-" : Hex(text, std::strlen(text), false); }
 
 void RunPlanUntil(PlanRun& run, volatile LONG* stop) {
   for (size_t i = 0; InterlockedCompareExchange(stop, 0, 0) == 0; ++i) {
@@ -111,10 +103,4 @@ void RunPlanUntil(PlanRun& run, volatile LONG* stop) {
     if (took > run.longest) run.longest = took;
     ++run.calls;
   }
-}
-
-unsigned long long Nanoseconds(int64_t ticks) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<unsigned long long>(ticks) * 1000000000ull / static_cast<uint64_t>(frequency.QuadPart);
 }

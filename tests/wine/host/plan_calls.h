@@ -33,6 +33,8 @@ bool ParsePlan(HMODULE module, const std::string& plan, std::vector<PlanEntry>* 
 void CallEntry(PlanEntry& e, PlanCell& cell);
 // e's distinct answers with how often each came: ANSWER*COUNT,...
 std::string AnswerCounts(const PlanEntry& e);
+// A text answer as the driving program reads it: hex bytes, "-" when empty.
+std::string TextAnswer(const char* text);
 
 // A host thread's round of calls: its plan, its pead cell, how many calls
 // it made and its longest (in performance-counter ticks). A thread that
@@ -43,7 +45,6 @@ struct PlanRun {
   uint64_t calls = 0;
   int64_t longest = 0;
 };
-// Calls the plan's entries in turn, each timed, until *stop is nonzero.
+// Calls the plan's entries in turn, each timed (host_clock.h), until *stop
+// is nonzero.
 void RunPlanUntil(PlanRun& run, volatile LONG* stop);
-// A tick count of the performance counter in nanoseconds.
-unsigned long long Nanoseconds(int64_t ticks);

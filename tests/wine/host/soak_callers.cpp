@@ -44,7 +44,9 @@
 #include <vector>
 
 #include "host_answer.h"
+#include "host_clock.h"
 #include "plan_calls.h"
+#include "thread_place.h"
 
 namespace {
 
@@ -54,8 +56,7 @@ constexpr SIZE_T CallerStack = 256 * 1024;
 
 struct Caller {
   PlanRun run;
-  uintptr_t imageStart = 0;
-  uintptr_t imageEnd = 0;
+  HMODULE module = nullptr;
   HANDLE thread = nullptr;
 };
 
@@ -100,10 +101,7 @@ void Start(char** args, size_t count) {
     if (module == nullptr || *end != '\0' || !ParsePlan(module, colon + 1, &caller.run.plan)) {
       return Answer("error bad caller %s:%s", args[t + 1], colon + 1);
     }
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(module) + dos->e_lfanew);
-    caller.imageStart = reinterpret_cast<uintptr_t>(module);
-    caller.imageEnd = caller.imageStart + nt->OptionalHeader.SizeOfImage;
+    caller.module = module;
   }
   Stop = 0;
   Ended = 0;
@@ -118,14 +116,6 @@ void Start(char** args, size_t count) {
   Answer("ok callers=%u", static_cast<unsigned>(Running));
 }
 
-uintptr_t InstructionPointer(const CONTEXT& context) {
-#if defined(__i386__)
-  return context.Eip;
-#else
-  return context.Rip;
-#endif
-}
-
 void End(char** args, size_t count) {
   if (Running == 0) return Answer("error no callers are running");
   const unsigned long tries = count == 2 ? std::strtoul(args[1], nullptr, 10) : 0;
@@ -136,11 +126,8 @@ void End(char** args, size_t count) {
     if (SuspendThread(caller.thread) == static_cast<DWORD>(-1)) {
       return Answer("error SuspendThread failed code=%lu", GetLastError());
     }
-    CONTEXT context;
-    std::memset(&context, 0, sizeof context);
-    context.ContextFlags = CONTEXT_CONTROL;
-    const bool inside = GetThreadContext(caller.thread, &context) && InstructionPointer(context) >= caller.imageStart &&
-                        InstructionPointer(context) < caller.imageEnd;
+    uintptr_t at;
+    const bool inside = InstructionPointerOf(caller.thread, &at) && InImage(caller.module, at);
     if (!inside) {
       ResumeThread(caller.thread);
       continue;
@@ -259,14 +246,6 @@ DWORD WINAPI RunControl(LPVOID parameter) {
   }
 }
 
-bool InHostImage(uintptr_t address) {
-  const auto* host = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(host);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(host + dos->e_lfanew);
-  const auto start = reinterpret_cast<uintptr_t>(host);
-  return address >= start && address < start + nt->OptionalHeader.SizeOfImage;
-}
-
 HANDLE OpenControlPort(const char* name) {
   const std::string path = std::string("\\\\.\\") + name;
   HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -291,11 +270,8 @@ unsigned long EndControl(ControlThread& control) {
     }
     ++looks;
     if (SuspendThread(thread) == static_cast<DWORD>(-1)) break;
-    CONTEXT context;
-    std::memset(&context, 0, sizeof context);
-    context.ContextFlags = CONTEXT_CONTROL;
-    if (GetThreadContext(thread, &context) &&
-        InHostImage(InstructionPointer(context)) == (control.place == Place::Spin)) {
+    uintptr_t at;
+    if (InstructionPointerOf(thread, &at) && InImage(GetModuleHandleW(nullptr), at) == (control.place == Place::Spin)) {
       TerminateThread(thread, 1);
       const bool ended = WaitForSingleObject(thread, EndWaitMs) == WAIT_OBJECT_0;
       CloseHandle(thread);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host_answer.h"
+#include "thread_place.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ struct Module {
   char name[64];
 };
 
-uintptr_t InstructionPointer(const CONTEXT& context) {
-#if defined(__i386__)
-  return context.Eip;
-#else
-  return context.Rip;
-#endif
-}
-
 // Every other thread of the process, each suspended only while its context
 // is read: nothing is written or allocated while one is suspended, since it
 // may hold the heap's or the output's lock.
@@ -62,10 +55,8 @@ size_t TakePlaces(Place* places) {
     HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, ids[i]);
     if (thread == nullptr) continue;
     if (SuspendThread(thread) != static_cast<DWORD>(-1)) {
-      CONTEXT context;
-      std::memset(&context, 0, sizeof context);
-      context.ContextFlags = CONTEXT_CONTROL;
-      if (GetThreadContext(thread, &context)) places[i].address = InstructionPointer(context);
+      uintptr_t address;
+      if (InstructionPointerOf(thread, &address)) places[i].address = address;
       ResumeThread(thread);
     }
     CloseHandle(thread);
@@ -74,7 +65,7 @@ size_t TakePlaces(Place* places) {
 }
 
 // The process's loaded images, read without the loader's lock (a stalled
-// thread may hold it).
+// thread may hold it), unlike PlaceText's lookup.
 size_t TakeModules(Module* modules) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return 0;

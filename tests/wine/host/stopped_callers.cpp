@@ -1,10 +1,6 @@
-// Commands of the test host that stop its threads inside a DLL's calls, as
-// older hosts do (a thread suspended by its framework, one that seems stuck
-// ended by TerminateThread), while other threads go on calling. A thread is
-// only ever stopped where it holds nothing of the host's or the system's:
-// held in the host's own ReadFile stand-in, or where its context shows it
-// running the DLL's own code (one stopped inside the heap or the loader
-// would hang any host).
+// Commands of the test host that start the threads the stop points stop
+// (stop_points.cpp): callers of a DLL's export, and threads that take
+// cells and names from a DLL and are then ended in a wait of the host's.
 //
 //   callers MODULE N EXPORT.n       -> ok first=I count=N
 //       starts N more caller threads (numbered from 0 in the host's life, at
@@ -28,27 +24,6 @@
 //       caller and waits for it (20 s at most each; one still in a call then
 //       answers "error stuck ..."). Every distinct answer of every caller in
 //       its life, with how often it came.
-//   stop-at-read MODULE             -> ok
-//       the next ReadFile that MODULE makes holds its thread in the host
-//       until stop-resume lets it go on.
-//   stop-at-write MODULE BITS       -> ok places=N
-//       the next write by MODULE's code to one of the N places in its
-//       writable sections that hold BITS (the 16 hex digits of a double: a
-//       reading, as the DLL keeps it) holds its thread there, before the
-//       write, until stop-resume lets it go on. The pages of those places
-//       are made read-only meanwhile; other writes to them go on one
-//       instruction at a time.
-//   stop-reached MS                 -> ok caller=I | error
-//       waits until the held read has come: I is the caller held in it.
-//   stop-in-dll MODULE I MS         -> ok tries=N
-//       suspends caller I where its context shows it in one of MODULE's code
-//       sections: suspends it, looks, resumes it and tries again, MS at most.
-//   stop-suspend I                  -> ok
-//   stop-terminate I                -> ok          waits until it has ended
-//   stop-resume I                   -> ok [read=0|1]
-//       resumes caller I; when it is held at the read or the write, lets it
-//       go on and, once a held read has returned, says whether it read a
-//       byte.
 //   ended-threads MODULE N AT_ONCE  -> ok threads=N outside=K heap=H wrong=W shared=S
 //                                      pead=BITS,... psad=BITS,... nea=HEX,... nead=HEX,...
 //       N threads, AT_ONCE alive at a time, each calling pead(0), psad(1, p),
@@ -57,7 +32,7 @@
 //       image, H HeapAlloc calls MODULE made meanwhile, W threads whose
 //       cells did not hold what the calls answered, S cells handed to two
 //       threads of one wave; every distinct value and name.
-#include "stopped_threads.h"
+#include "stopped_callers.h"
 
 #include <windows.h>
 
@@ -70,35 +45,23 @@
 #include <set>
 #include <string>
 
-#include "host_answer.h"
 #include "code_patch.h"
 #include "export_types.h"
+#include "host_answer.h"
+#include "host_clock.h"
+#include "plan_calls.h"
+#include "stop_points.h"
+#include "thread_place.h"
+#include "value_bits.h"
+
+namespace stopped_threads {
+
+Caller Callers[MaxCallers];
+size_t CallerCount = 0;
 
 namespace {
 
-
-constexpr size_t MaxCallers = 32;
-constexpr DWORD StopWaitMs = 20000;
-
-enum class State { Running, Suspended, Ended };
 const char* const StateNames[] = {"running", "suspended", "ended"};
-
-uint64_t Bits(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-int64_t Ticks() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-int64_t Milliseconds(int64_t ticks) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return ticks * 1000 / frequency.QuadPart;
-}
 
 // What callers-expect set: the expected answers, replaced whole.
 constexpr size_t MaxExpected = 64;
@@ -118,22 +81,6 @@ bool IsExpected(uint64_t bits) {
   return false;
 }
 
-struct Caller {
-  void* function = nullptr;
-  bool standard = false;
-  int32_t n = 0;
-  HANDLE thread = nullptr;
-  DWORD id = 0;
-  State state = State::Running;
-  std::atomic<int64_t> callStart{0};  // 0 between calls
-  std::atomic<int64_t> longest{0};
-  std::atomic<uint32_t> calls{0}, expected{0}, other{0};
-  std::atomic<bool> called{false};  // has made a call in its life
-  std::atomic<uint64_t> finished{0};  // calls finished in its life
-  std::map<uint64_t, uint64_t> answers;  // the caller's own, read once it has ended
-};
-Caller Callers[MaxCallers];
-size_t CallerCount = 0;
 std::atomic<bool> StopCallers{false};
 
 DWORD WINAPI CallBackToBack(LPVOID parameter) {
@@ -156,92 +103,7 @@ DWORD WINAPI CallBackToBack(LPVOID parameter) {
   return 0;
 }
 
-// The held read: the next ReadFile of the module it was set up for holds
-// its thread here until let go.
-typedef BOOL(WINAPI* ReadFileFunction)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
-void* PassedReadFile = nullptr;
-std::atomic<bool> HoldArmed{false};
-std::atomic<DWORD> HeldThread{0};
-HANDLE HoldReached = nullptr;  // manual-reset events, made once
-HANDLE HoldLetGo = nullptr;
-HANDLE HoldDone = nullptr;
-std::atomic<bool> HeldReadByte{false};
-
-BOOL WINAPI StoppingReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
-  const auto pass = reinterpret_cast<ReadFileFunction>(PassedReadFile);
-  if (!HoldArmed.exchange(false)) return pass(file, buffer, size, read, overlapped);
-  HeldThread.store(GetCurrentThreadId());
-  SetEvent(HoldReached);
-  WaitForSingleObject(HoldLetGo, INFINITE);
-  const BOOL result = pass(file, buffer, size, read, overlapped);
-  HeldReadByte.store(result && read != nullptr && *read == 1);
-  SetEvent(HoldDone);
-  return result;
-}
-
-// The held write: a page made read-only holds the first write to one of
-// the watched places; other writes to its pages are let through one
-// instruction at a time (the page writable, the trap flag set, the page
-// read-only again after the step).
-constexpr size_t MaxWatched = 8;
-HMODULE WatchedModule = nullptr;
-uintptr_t Watched[MaxWatched];
-size_t WatchedCount = 0;
-std::atomic<bool> WriteArmed{false};
-std::atomic<bool> HeldAtWrite{false};
-PVOID WriteHandler = nullptr;
-constexpr uintptr_t PageSize = 4096;
-
-bool InCode(HMODULE module, uintptr_t address);
-
-void ProtectWatched(DWORD protection) {
-  for (size_t i = 0; i < WatchedCount; ++i) {
-    DWORD before;
-    VirtualProtect(reinterpret_cast<void*>(Watched[i] & ~(PageSize - 1)), PageSize, protection, &before);
-  }
-}
-bool OnWatchedPage(uintptr_t address) {
-  for (size_t i = 0; i < WatchedCount; ++i) {
-    if ((Watched[i] & ~(PageSize - 1)) == (address & ~(PageSize - 1))) return true;
-  }
-  return false;
-}
-bool IsWatched(uintptr_t address) {
-  for (size_t i = 0; i < WatchedCount; ++i) {
-    if (address >= Watched[i] && address < Watched[i] + sizeof(double)) return true;
-  }
-  return false;
-}
-uintptr_t InstructionPointer(const CONTEXT& context);
-void SetTrapFlag(CONTEXT& context, bool on) {
-  if (on) context.EFlags |= 0x100;
-  else context.EFlags &= ~0x100u;
-}
-
-LONG CALLBACK HoldWrite(EXCEPTION_POINTERS* info) {
-  const EXCEPTION_RECORD& r = *info->ExceptionRecord;
-  if (r.ExceptionCode == EXCEPTION_SINGLE_STEP && WatchedCount != 0) {
-    if (WriteArmed.load()) ProtectWatched(PAGE_READONLY);
-    SetTrapFlag(*info->ContextRecord, false);
-    return EXCEPTION_CONTINUE_EXECUTION;
-  }
-  if (r.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r.NumberParameters < 2 || r.ExceptionInformation[0] != 1 ||
-      !OnWatchedPage(r.ExceptionInformation[1])) {
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  ProtectWatched(PAGE_READWRITE);
-  if (IsWatched(r.ExceptionInformation[1]) && InCode(WatchedModule, InstructionPointer(*info->ContextRecord)) &&
-      WriteArmed.exchange(false)) {
-    HeldAtWrite.store(true);
-    HeldThread.store(GetCurrentThreadId());
-    SetEvent(HoldReached);
-    WaitForSingleObject(HoldLetGo, INFINITE);
-    SetEvent(HoldDone);
-    return EXCEPTION_CONTINUE_EXECUTION;
-  }
-  if (WriteArmed.load()) SetTrapFlag(*info->ContextRecord, true);
-  return EXCEPTION_CONTINUE_EXECUTION;
-}
+}  // namespace
 
 std::string Report() {
   std::string out;
@@ -272,6 +134,8 @@ Caller* ParseCaller(const char* text) {
   uint64_t i;
   return ParseNumber(text, 10, &i) && i < CallerCount ? &Callers[i] : nullptr;
 }
+
+namespace {
 
 void StartCallers(char** args, size_t count) {
   HMODULE module = count == 4 ? ParseModule(args[1]) : nullptr;
@@ -358,7 +222,7 @@ void StopAll() {
     if (c.state == State::Suspended) ResumeThread(c.thread);
     if (c.state != State::Ended) c.state = State::Running;
   }
-  SetEvent(HoldLetGo);
+  LetHeldGo();
   for (size_t i = 0; i < CallerCount; ++i) {
     if (WaitForSingleObject(Callers[i].thread, StopWaitMs) != WAIT_OBJECT_0) stuck += " " + std::to_string(i);
   }
@@ -379,152 +243,8 @@ void StopAll() {
   }
   CallerCount = 0;
   StopCallers.store(false);
-  ResetEvent(HoldLetGo);
+  HoldAgain();
   Answer("%s", out.c_str());
-}
-
-void StopAtRead(char** args, size_t count) {
-  HMODULE module = count == 2 ? ParseModule(args[1]) : nullptr;
-  if (module == nullptr) return Answer("error usage: stop-at-read MODULE");
-  if (!PointImport(module, "ReadFile", reinterpret_cast<void*>(&StoppingReadFile), &PassedReadFile)) {
-    return Answer("error the module imports no ReadFile");
-  }
-  HeldThread.store(0);
-  HeldAtWrite.store(false);
-  ResetEvent(HoldReached);
-  ResetEvent(HoldLetGo);
-  ResetEvent(HoldDone);
-  HoldArmed.store(true);
-  Answer("ok");
-}
-
-void StopAtWrite(char** args, size_t count) {
-  HMODULE module = count == 3 ? ParseModule(args[1]) : nullptr;
-  uint64_t bits;
-  if (module == nullptr || !ParseNumber(args[2], 16, &bits)) return Answer("error usage: stop-at-write MODULE BITS");
-  if (WriteArmed.load()) return Answer("error a write is held already");
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-  WatchedCount = 0;
-  for (WORD s = 0; s < nt->FileHeader.NumberOfSections; ++s, ++section) {
-    if ((section->Characteristics & IMAGE_SCN_MEM_WRITE) == 0) continue;
-    const unsigned char* at = base + section->VirtualAddress;
-    for (size_t i = 0; i + sizeof bits <= section->Misc.VirtualSize; i += sizeof bits) {
-      if (std::memcmp(at + i, &bits, sizeof bits) != 0) continue;
-      if (WatchedCount == MaxWatched) return Answer("error more than %u places hold it", static_cast<unsigned>(MaxWatched));
-      Watched[WatchedCount++] = reinterpret_cast<uintptr_t>(at + i);
-    }
-  }
-  if (WatchedCount == 0) return Answer("error no place in the module holds it");
-  WatchedModule = module;
-  if (WriteHandler == nullptr) WriteHandler = AddVectoredExceptionHandler(1, HoldWrite);
-  HeldThread.store(0);
-  HeldAtWrite.store(false);
-  ResetEvent(HoldReached);
-  ResetEvent(HoldLetGo);
-  ResetEvent(HoldDone);
-  WriteArmed.store(true);
-  ProtectWatched(PAGE_READONLY);
-  Answer("ok places=%u", static_cast<unsigned>(WatchedCount));
-}
-
-void Reached(char** args, size_t count) {
-  uint64_t limit;
-  if (count != 2 || !ParseNumber(args[1], 10, &limit)) return Answer("error usage: stop-reached MS");
-  if (WaitForSingleObject(HoldReached, static_cast<DWORD>(limit)) != WAIT_OBJECT_0) {
-    return Answer("error no read was held%s", Report().c_str());
-  }
-  for (size_t i = 0; i < CallerCount; ++i) {
-    if (Callers[i].id == HeldThread.load()) return Answer("ok caller=%u", static_cast<unsigned>(i));
-  }
-  Answer("error the read was held on thread %lu, no caller", static_cast<unsigned long>(HeldThread.load()));
-}
-
-// Whether address lies in one of module's code sections.
-bool InCode(HMODULE module, uintptr_t address) {
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-  for (WORD s = 0; s < nt->FileHeader.NumberOfSections; ++s, ++section) {
-    if ((section->Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0) continue;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(base) + section->VirtualAddress;
-    if (address >= start && address < start + section->Misc.VirtualSize) return true;
-  }
-  return false;
-}
-
-uintptr_t InstructionPointer(const CONTEXT& context) {
-#if defined(__i386__)
-  return context.Eip;
-#else
-  return context.Rip;
-#endif
-}
-
-void StopInDll(char** args, size_t count) {
-  HMODULE module = count == 4 ? ParseModule(args[1]) : nullptr;
-  Caller* c = count == 4 ? ParseCaller(args[2]) : nullptr;
-  uint64_t limit;
-  if (module == nullptr || c == nullptr || !ParseNumber(args[3], 10, &limit) || c->state != State::Running) {
-    return Answer("error usage: stop-in-dll MODULE I MS (a running caller)");
-  }
-  const DWORD start = GetTickCount();
-  for (uint32_t tries = 1;; ++tries) {
-    // Only once it has made a call: a thread that has not may still be in
-    // the DLL's thread-attach, under the loader's lock.
-    if (c->called.load()) {
-      if (SuspendThread(c->thread) == static_cast<DWORD>(-1)) return Answer("error SuspendThread failed code=%lu", GetLastError());
-      CONTEXT context;
-      std::memset(&context, 0, sizeof context);
-      context.ContextFlags = CONTEXT_CONTROL;
-      if (GetThreadContext(c->thread, &context) && InCode(module, InstructionPointer(context))) {
-        c->state = State::Suspended;
-        return Answer("ok tries=%u", tries);
-      }
-      ResumeThread(c->thread);
-    }
-    if (GetTickCount() - start > limit) return Answer("error never seen in the module's code in %u tries", tries);
-    // Lets it run on a little before the next look.
-    Sleep(tries % 4);
-  }
-}
-
-void StopSuspend(Caller& c) {
-  if (c.state != State::Running) return Answer("error the caller is not running");
-  if (SuspendThread(c.thread) == static_cast<DWORD>(-1)) return Answer("error SuspendThread failed code=%lu", GetLastError());
-  c.state = State::Suspended;
-  Answer("ok");
-}
-
-void StopTerminate(Caller& c) {
-  if (c.state == State::Ended) return Answer("error the caller has ended");
-  if (!TerminateThread(c.thread, 0xDEAD)) return Answer("error TerminateThread failed code=%lu", GetLastError());
-  if (WaitForSingleObject(c.thread, StopWaitMs) != WAIT_OBJECT_0) return Answer("error the caller did not end");
-  c.state = State::Ended;
-  Answer("ok");
-}
-
-void StopResume(Caller& c) {
-  if (c.state != State::Suspended && !(c.state == State::Running && c.id == HeldThread.load())) {
-    return Answer("error the caller is neither suspended nor held");
-  }
-  if (c.state == State::Suspended && ResumeThread(c.thread) == static_cast<DWORD>(-1)) {
-    return Answer("error ResumeThread failed code=%lu", GetLastError());
-  }
-  c.state = State::Running;
-  if (c.id != HeldThread.load()) return Answer("ok");
-  HeldThread.store(0);
-  SetEvent(HoldLetGo);
-  if (WaitForSingleObject(HoldDone, StopWaitMs) != WAIT_OBJECT_0) return Answer("error the held call did not go on");
-  if (HeldAtWrite.exchange(false)) return Answer("ok");
-  Answer("ok read=%d", HeldReadByte.load() ? 1 : 0);
-}
-
-void StopCommand(char** args, size_t count, void (*stop)(Caller&)) {
-  Caller* c = count == 2 ? ParseCaller(args[1]) : nullptr;
-  if (c == nullptr) return Answer("error usage: %s I", args[0]);
-  stop(*c);
 }
 
 // ended-threads: the calls each thread makes, and what they gave.
@@ -567,16 +287,6 @@ DWORD WINAPI UseCellsThenWait(LPVOID parameter) {
   return 0;
 }
 
-std::string HexText(const std::string& text) {
-  std::string hex;
-  char pair[3];
-  for (unsigned char ch : text) {
-    std::snprintf(pair, sizeof pair, "%02X", ch);
-    hex += pair;
-  }
-  return hex.empty() ? "-" : hex;
-}
-
 void EndedThreads(char** args, size_t count) {
   HMODULE module = count == 4 ? ParseModule(args[1]) : nullptr;
   uint64_t total, atOnce;
@@ -586,12 +296,7 @@ void EndedThreads(char** args, size_t count) {
   }
   const bool counted = PointImport(module, "HeapAlloc", reinterpret_cast<void*>(&CountingHeapAlloc), &PassedHeapAlloc);
   if (!counted) return Answer("error the module imports no HeapAlloc");
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const auto inImage = [&](const void* p) {
-    const auto* at = static_cast<const unsigned char*>(p);
-    return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
-  };
+  const auto inImage = [&](const void* p) { return InImage(module, reinterpret_cast<uintptr_t>(p)); };
   HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HeapAllocs.store(0);
   uint32_t outside = 0, wrong = 0, shared = 0;
@@ -630,8 +335,8 @@ void EndedThreads(char** args, size_t count) {
       }
       peads.insert(u.peadAnswer);
       psads.insert(u.psadAnswer);
-      neas.insert(HexText(u.neaText));
-      neads.insert(HexText(u.neadText));
+      neas.insert(TextAnswer(u.neaText.c_str()));
+      neads.insert(TextAnswer(u.neadText.c_str()));
     }
     started += wave;
   }
@@ -663,13 +368,10 @@ void EndedThreads(char** args, size_t count) {
 }
 
 }  // namespace
+}  // namespace stopped_threads
 
-bool RunStoppedThreadsCommand(char** args, size_t count) {
-  if (HoldReached == nullptr) {
-    HoldReached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HoldLetGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HoldDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  }
+bool RunCallersCommand(char** args, size_t count) {
+  using namespace stopped_threads;
   const std::string command = args[0];
   if (command == "callers") StartCallers(args, count);
   else if (command == "callers-expect") Expect(args, count);
@@ -677,13 +379,6 @@ bool RunStoppedThreadsCommand(char** args, size_t count) {
   else if (command == "callers-progress") Progress(args, count);
   else if (command == "callers-report") Answer("ok%s", Report().c_str());
   else if (command == "callers-stop") StopAll();
-  else if (command == "stop-at-read") StopAtRead(args, count);
-  else if (command == "stop-at-write") StopAtWrite(args, count);
-  else if (command == "stop-reached") Reached(args, count);
-  else if (command == "stop-in-dll") StopInDll(args, count);
-  else if (command == "stop-suspend") StopCommand(args, count, StopSuspend);
-  else if (command == "stop-terminate") StopCommand(args, count, StopTerminate);
-  else if (command == "stop-resume") StopCommand(args, count, StopResume);
   else if (command == "ended-threads") EndedThreads(args, count);
   else return false;
   return true;
