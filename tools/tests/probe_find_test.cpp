@@ -2,7 +2,6 @@
 // with their port, in English and in French; a silent port, a missing one,
 // one that another program holds, and one whose open never returns.
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_pair.h"
 #include "tool_process.h"
 
 namespace {
@@ -40,17 +40,9 @@ class ScopedLanguage {
 
 // A pseudo-terminal on which nothing is ever written.
 struct SilentPort {
-  int master = -1;
-  std::string path;
-  SilentPort() {
-    int slave = -1;
-    char name[64];
-    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-      close(slave);
-      path = name;
-    }
-  }
-  ~SilentPort() { close(master); }
+  PtyPair pty;
+  const std::string& path = pty.SlavePath();
+  SilentPort() { pty.CloseSlave(); }
 };
 
 // Waits until three frames' bytes wait on the terminal at path, so that what
