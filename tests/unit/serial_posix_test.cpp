@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "example_frames.h"
 #include "pty_pair.h"
 #include "serial_platform.h"
 #include "test_text.h"
@@ -119,7 +120,8 @@ TEST_F(PosixSerial, TheLineIsRaw9600EightNoneOneWithoutFlowControl) {
 TEST_F(PosixSerial, BytesWaitingCountsQueuedBytesWithoutConsumingThem) {
   Open();
   EXPECT_EQ(BytesWaiting(), 0);
-  const std::string bytes = "x21020101230456\rx210";
+  // A frame and the start of the next: 20 bytes.
+  const std::string bytes = ThermometerExampleFrame + ThermometerExampleFrame.substr(0, 4);
   Send(bytes);
   ASSERT_TRUE(WaitForQueued(20));
   EXPECT_EQ(BytesWaiting(), 20);

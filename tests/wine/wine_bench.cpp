@@ -52,7 +52,7 @@ std::string Fixed(double value, int decimals) {
 }
 
 std::string FrameOf(const Deliverable& d) {
-  return d.device == Device::Thermometer ? ThermometerExampleFrame() : LightMeterExampleFrame();
+  return d.device == Device::Thermometer ? ThermometerExampleFrame : LightMeterExampleFrame;
 }
 
 // ead against its reference for one deliverable, on a pty with a loopback.
