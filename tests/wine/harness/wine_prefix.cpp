@@ -13,19 +13,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "subprocess.h"
+#include "child_process.h"
 
 namespace wine_tests {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Replaces whatever is at link by a symbolic link to target, atomically.
 void Relink(const std::string& link, const std::string& target) {
@@ -67,25 +60,27 @@ void WinePrefix::PointPort(int com, const std::string& target) const { Relink(Po
 
 void WinePrefix::RemovePort(int com) const { unlink(PortLink(com).c_str()); }
 
-void WinePrefix::RunOrThrow(const std::vector<std::string>& argv, int timeoutSeconds) const {
-  const CommandResult result = RunCommand(argv, Environment(), std::chrono::seconds(timeoutSeconds));
+void WinePrefix::RunOrThrow(const std::string& program, const std::vector<std::string>& args,
+                            int timeoutSeconds) const {
+  const Result result = RunCommand(program, args, Environment(), std::chrono::seconds(timeoutSeconds));
   if (result.exitCode != 0) {
-    throw std::runtime_error("'" + JoinCommand(argv) + "' in " + prefix_ + ": expected exit code 0, got " +
-                             std::to_string(result.exitCode) + "; output:\n" + result.output);
+    throw std::runtime_error(program + Describe(args) + " in " + prefix_ + ": expected exit code 0, got " +
+                             std::to_string(result.exitCode) + "; output:\n" + result.out + result.err);
   }
 }
 
 void WinePrefix::Create() {
-  RunCommand({"wineserver", "-k"}, Environment(), std::chrono::seconds(30));
+  RunCommand("wineserver", {"-k"}, Environment(), std::chrono::seconds(30));
   fs::remove_all(prefix_);
-  RunOrThrow({"wineboot", "-i"}, 600);
+  RunOrThrow("wineboot", {"-i"}, 600);
   for (int com : NamedPorts()) {
-    RunOrThrow({"wine", "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM" + std::to_string(com), "/t",
-                "REG_SZ", "/d", PortLink(com), "/f"},
+    RunOrThrow("wine",
+               {"reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM" + std::to_string(com), "/t", "REG_SZ", "/d",
+                PortLink(com), "/f"},
                120);
   }
   // Waits until the server has written the registry to disk.
-  RunOrThrow({"wineserver", "-w"}, 120);
+  RunOrThrow("wineserver", {"-w"}, 120);
 }
 
 void WinePrefix::Start() {
@@ -117,9 +112,9 @@ void WinePrefix::Start() {
 // Persistent while the tests run; it ends on its own a minute after the
 // last client if this process dies before Stop.
 void WinePrefix::StartServer() {
-  RunCommand({"wineserver", "-k"}, Environment(), std::chrono::seconds(30));
-  RunCommand({"wineserver", "-w"}, Environment(), std::chrono::seconds(30));
-  server_ = std::make_unique<Subprocess>(std::vector<std::string>{"wineserver", "-f", "-p60"}, Environment(), "");
+  RunCommand("wineserver", {"-k"}, Environment(), std::chrono::seconds(30));
+  RunCommand("wineserver", {"-w"}, Environment(), std::chrono::seconds(30));
+  server_ = std::make_unique<ChildProcess>("wineserver", std::vector<std::string>{"-f", "-p60"}, Environment());
   // It is ready once it listens: it works in its server folder, where the
   // socket appears.
   const std::string cwdLink = "/proc/" + std::to_string(server_->Pid()) + "/cwd";
@@ -132,10 +127,10 @@ void WinePrefix::StartServer() {
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!listening()) {
-    int status;
-    if (server_->TryWait(&status)) {
-      throw std::runtime_error("wineserver -f -p60: expected it to keep running, it ended with status " +
-                               std::to_string(status));
+    int exitCode;
+    if (server_->TryWait(&exitCode)) {
+      throw std::runtime_error("wineserver -f -p60: expected it to keep running, it ended with exit code " +
+                               std::to_string(exitCode));
     }
     if (std::chrono::steady_clock::now() > deadline) {
       throw std::runtime_error("wineserver -f -p60: expected it to listen within 30 s, it does not");
@@ -146,7 +141,7 @@ void WinePrefix::StartServer() {
 
 void WinePrefix::Stop() {
   if (server_) {
-    RunCommand({"wineserver", "-k"}, Environment(), std::chrono::seconds(30));
+    RunCommand("wineserver", {"-k"}, Environment(), std::chrono::seconds(30));
     server_->Wait(std::chrono::seconds(30));
     server_.reset();
   }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace wine_tests {
+class ChildProcess;
 
-class Subprocess;
+namespace wine_tests {
 
 class WinePrefix {
  public:
@@ -46,13 +46,13 @@ class WinePrefix {
 
  private:
   void Create();
-  void RunOrThrow(const std::vector<std::string>& argv, int timeoutSeconds) const;
+  void RunOrThrow(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) const;
   void StartServer();
 
   std::string state_;
   std::string prefix_;
   int lock_ = -1;
-  std::unique_ptr<Subprocess> server_;
+  std::unique_ptr<ChildProcess> server_;
 };
 
 }  // namespace wine_tests
