@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "pty_pair.h"
 #include "tool_process.h"
 
 namespace {
@@ -36,13 +35,6 @@ class ScopedLanguage {
  private:
   bool had_ = false;
   std::string old_;
-};
-
-// A pseudo-terminal on which nothing is ever written.
-struct SilentPort {
-  PtyPair pty;
-  const std::string& path = pty.SlavePath();
-  SilentPort() { pty.CloseSlave(); }
 };
 
 // Waits until three frames' bytes wait on the terminal at path, so that what

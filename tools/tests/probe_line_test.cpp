@@ -102,10 +102,9 @@ TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
   TempDir dir;
   const std::string file = dir / "notes.txt";
   std::ofstream(file) << "not a port\n";
-  PtyPair busyLine;
-  ASSERT_TRUE(busyLine.Opened()) << busyLine.Error();
-  busyLine.CloseSlave();
-  const std::string busy = busyLine.SlavePath();
+  SilentPort busyPort;
+  ASSERT_FALSE(busyPort.path.empty()) << busyPort.pty.Error();
+  const std::string& busy = busyPort.path;
   // Another program holds the port: a probe already reading it.
   Background holder(PROBE, {"line", busy, "--seconds", "60"});
   ASSERT_EQ(holder.ReadLine().rfind("listening on ", 0), 0u) << holder.Errors();
@@ -153,13 +152,12 @@ TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
 // The other side of the terminal closes, as an adapter pulled out hangs up
 // its line: the probe says so in words and stops.
 TEST(ProbeLine, SaysALineThatHungUpAndStops) {
-  PtyPair pty;
-  ASSERT_TRUE(pty.Opened()) << pty.Error();
-  pty.CloseSlave();
-  const std::string port = pty.SlavePath();
+  SilentPort silent;
+  ASSERT_FALSE(silent.path.empty()) << silent.pty.Error();
+  const std::string& port = silent.path;
   Background line(PROBE, {"line", port, "--seconds", "600"});
   ASSERT_EQ(line.ReadLine().rfind("listening on ", 0), 0u) << line.Errors();
-  pty.CloseMaster();
+  silent.pty.CloseMaster();
   EXPECT_EQ(line.Wait(), 1) << "(-1: it went on) " << line.Errors();
   // A hung-up terminal reads as the end of its file, or fails with EIO.
   EXPECT_TRUE(std::regex_match(line.Errors(), std::regex("probe: " + port +
@@ -176,10 +174,9 @@ TEST(ProbeLine, SaysALineThatHungUpAndStops) {
 // a read that waits a tenth of a second, where a busy loop reads thousands
 // of times a second.
 TEST(ProbeLine, ReadsAPortThatAnswersAtOnceWithNothingWithoutABusyLoop) {
-  PtyPair pty;
-  ASSERT_TRUE(pty.Opened()) << pty.Error();
-  pty.CloseSlave();
-  const std::string port = pty.SlavePath();
+  SilentPort silent;
+  ASSERT_FALSE(silent.path.empty()) << silent.pty.Error();
+  const std::string& port = silent.path;
   TempDir dir;
   const std::string reads = dir / "reads";
   const Result r =

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "pty_pair.h"
 #include "test_files.h"
 
 // program with args to its end, with environment variables set
@@ -30,6 +31,14 @@ struct Background : ChildProcess {
   Background(const std::string& program, const std::vector<std::string>& args,
              const std::vector<std::string>& environment = {})
       : ChildProcess(program, args, environment, "", ErrorOutput::Kept) {}
+};
+
+// A port for a tool to listen to: a pseudo-terminal whose slave the test
+// does not hold, on which nothing is written.
+struct SilentPort {
+  PtyPair pty;
+  const std::string& path = pty.SlavePath();
+  SilentPort() { pty.CloseSlave(); }
 };
 
 // A simulator or a replay in the background; the first line it prints is
