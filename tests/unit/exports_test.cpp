@@ -14,6 +14,7 @@
 #include "deliverable.h"
 #include "driver_exports.h"
 #include "device.h"
+#include "example_frames.h"
 #include "fake_line.h"
 #include "frame_reception.h"
 #include "test_text.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const std::string WorkedExample = "x21020101230456\r";  // 45.6 °F, -123 °C
 const std::string Degrees = "\xB0";
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
@@ -41,7 +41,7 @@ class Exports : public ::testing::Test {
     T1 = T2 = 0.0;
     T1UnitLabel = T2UnitLabel = "";
     PublishReadings();
-    fake_line::Arrive(WorkedExample);
+    fake_line::Arrive(ThermometerExampleFrame);
     ead(0);
   }
 };
@@ -183,7 +183,7 @@ TEST_F(Exports, AnswersDoNotDependOnTheCallersRoundingMode) {
   for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     for (const Operation& op : decoders) {
       SetUp();
-      fake_line::Arrive(WorkedExample);
+      fake_line::Arrive(ThermometerExampleFrame);
       ASSERT_EQ(std::fesetround(mode), 0);
       op.call();
       const float single = stdeas(0);
@@ -265,12 +265,12 @@ TEST_F(Exports, EveryOtherOperationLeavesTheLineAlone) {
       {"stdnebdouble", [] { stdnebdouble(0); }},    {"stdsbdouble", [] { stdsbdouble(0, 1); }},
       {"stdnsbdouble", [] { stdnsbdouble(0); }},    {"stdrsbdouble", [] { stdrsbdouble(0); }},
   };
-  fake_line::Arrive(WorkedExample);
+  fake_line::Arrive(ThermometerExampleFrame);
   const int queries = fake_line::Queries;
   for (const Operation& op : operations) {
     op.call();
     EXPECT_EQ(fake_line::Queries, queries) << op.name;
-    EXPECT_EQ(fake_line::Queued(), WorkedExample.size()) << op.name;
+    EXPECT_EQ(fake_line::Queued(), ThermometerExampleFrame.size()) << op.name;
   }
 }
 

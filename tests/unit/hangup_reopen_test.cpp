@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,10 +32,6 @@ std::string Frame(int t1Tenths) {
   return frame_encoding::EncodeThermometerFrame(t1, t2);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-}
-
 class HangupReopen : public ::testing::Test {
  protected:
   PortUnderTest port;
@@ -56,12 +51,12 @@ TEST_F(HangupReopen, TheTwinOpensTheNewPtyThatThePortsPathNowLeadsTo) {
 
   // Waits until ead(0) answers want, writing frame (when given) before each
   // call; any answer but want or allowed fails. Gives the seconds it took.
-  auto awaitValue = [&](int master, const std::string& frame, double want, double allowed) {
+  auto awaitValue = [&](const std::string& frame, double want, double allowed) {
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::seconds(30);
     for (;;) {
       if (!frame.empty()) {
-        EXPECT_TRUE(WriteAll(master, frame));
+        EXPECT_TRUE(port.pty.Write(frame));
       }
       const double value = ead(0);
       if (value == want) return std::chrono::duration<double>(Clock::now() - start).count();
@@ -70,23 +65,23 @@ TEST_F(HangupReopen, TheTwinOpensTheNewPtyThatThePortsPathNowLeadsTo) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   };
-  ASSERT_GE(awaitValue(port.master, before, 12.5, 0.0), 0.0) << "the first frame was never decoded";
+  ASSERT_GE(awaitValue(before, 12.5, 0.0), 0.0) << "the first frame was never decoded";
 
   // Half of a frame is read into the twin's buffer; then the hang-up.
-  ASSERT_TRUE(WriteAll(port.master, cutOff.substr(0, 8)));
-  ASSERT_GE(awaitValue(port.master, "", 12.5, 12.5), 0.0);
-  close(port.master);
-  close(port.slave);
+  ASSERT_TRUE(port.pty.Write(cutOff.substr(0, 8)));
+  ASSERT_GE(awaitValue("", 12.5, 12.5), 0.0);
+  port.pty.CloseMaster();
+  port.pty.CloseSlave();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ead(0), 12.5) << "the readings moved while the port was gone";
 
   // The adapter comes back as another pty behind the same path, whose first
   // bytes are the rest of the cut frame.
-  char name[128];
-  ASSERT_EQ(openpty(&port.master, &port.slave, name, nullptr, nullptr), 0);
-  ASSERT_EQ(symlink(name, "port-under-test.new"), 0);
+  port.pty = PtyPair();
+  ASSERT_TRUE(port.pty.Opened()) << port.pty.Error();
+  ASSERT_EQ(symlink(port.pty.SlavePath().c_str(), "port-under-test.new"), 0);
   ASSERT_EQ(rename("port-under-test.new", "port-under-test"), 0);
-  ASSERT_TRUE(WriteAll(port.master, cutOff.substr(8)));
-  const double seconds = awaitValue(port.master, after, -33.3, 12.5);
+  ASSERT_TRUE(port.pty.Write(cutOff.substr(8)));
+  const double seconds = awaitValue(after, -33.3, 12.5);
   EXPECT_GE(seconds, 0.0) << "the twin never read the new pty behind " << port.folder << "/port-under-test";
   EXPECT_LT(seconds, 5.0) << "the new values came after " << seconds << " s";
   RecordProperty("seconds_to_new_values", std::to_string(seconds));

@@ -6,24 +6,21 @@
 // what the test writes stays queued until a driver reads it.
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "pty_pair.h"
+
 struct PortUnderTest {
-  int master = -1;
-  int slave = -1;
-  std::string slavePath;
+  PtyPair pty;
   std::string folder;
   std::string previousFolder;
 
   // Call through ASSERT_NO_FATAL_FAILURE; prefix names the temporary folder.
   void Open(const std::string& prefix) {
-    char name[128];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slavePath = name;
+    ASSERT_TRUE(pty.Opened()) << pty.Error();
     std::string temporary = "/tmp/" + prefix + "-XXXXXX";
     ASSERT_NE(mkdtemp(&temporary[0]), nullptr);
     folder = temporary;
@@ -31,13 +28,13 @@ struct PortUnderTest {
     previousFolder = current;
     std::free(current);
     ASSERT_EQ(chdir(folder.c_str()), 0);
-    ASSERT_EQ(symlink(slavePath.c_str(), "port-under-test"), 0);
+    ASSERT_EQ(symlink(pty.SlavePath().c_str(), "port-under-test"), 0);
   }
   void Close() {
     unlink((folder + "/port-under-test").c_str());
     if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
     rmdir(folder.c_str());
-    close(slave);
-    close(master);
+    pty.CloseSlave();
+    pty.CloseMaster();
   }
 };

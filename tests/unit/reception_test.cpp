@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "example_frames.h"
 #include "fake_line.h"
 #include "frame_reception.h"
 #include "recording_device.h"
@@ -15,7 +16,7 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string Frame = "x21020101230456\r";    // 15 characters and CR
+const std::string& Frame = ThermometerExampleFrame;  // 15 characters and CR
 const std::string Other = "y31120000780099\r";
 const std::string Thirty = "abcdefghijklmnopqrstuvwxyz0123";
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "example_frames.h"
 #include "fake_line.h"
 #include "frame_reception.h"
 #include "recording_device.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const std::string Frame = "x21020101230456\r";
+const std::string& Frame = ThermometerExampleFrame;
 const std::string Other = "y31120000780099\r";
 
 class Reconnect : public ::testing::Test {

@@ -5,8 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "example_frames.h"
+#include "pty_pair.h"
 #include "serial_platform.h"
 #include "test_text.h"
 #include "ucommw32.h"
@@ -55,43 +55,26 @@ long MillisecondsSince(Clock::time_point start) {
 
 class PosixSerial : public ::testing::Test {
  protected:
-  int master = -1;
-  int slave = -1;  // held open so the line stays up whatever the unit does
-  std::string slavePath;
+  PtyPair pty;  // its slave held open, so the line stays up whatever the unit does
+  const int master = pty.Master();
+  const int slave = pty.Slave();
 
-  void SetUp() override {
-    char name[128];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slavePath = name;
-  }
+  void SetUp() override { ASSERT_TRUE(pty.Opened()) << pty.Error(); }
   void TearDown() override {
     EXPECT_TRUE(MasterReceivesNothing()) << "the unit wrote to the line";
     ClosePort();
     PortName = "Com2:";
-    close(slave);
-    close(master);
   }
 
   void Open() {
-    PortName = slavePath.c_str();
+    PortName = pty.SlavePath().c_str();
     PortSettings = "baud=9600 parity=n data=8 stop=1";
     OpenPort();
     ASSERT_NE(PortHandle, NoHandle);
   }
-  void Send(const std::string& bytes) {
-    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // The pty hands written bytes over asynchronously; wait until they are in
-  // the slave's input queue.
-  static bool WaitForQueued(int fd, int count) {
-    const Clock::time_point start = Clock::now();
-    int queued = 0;
-    while (MillisecondsSince(start) < 10000) {
-      if (ioctl(fd, FIONREAD, &queued) == 0 && queued >= count) return queued == count;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
+  void Send(const std::string& bytes) { ASSERT_TRUE(pty.Write(bytes)); }
+  // Exactly count bytes wait in the slave's input queue.
+  bool WaitForQueued(int count) { return pty.WaitQueued(count) && pty.Queued() == count; }
   bool MasterReceivesNothing() {
     pollfd p{master, POLLIN, 0};
     return poll(&p, 1, 100) == 0;
@@ -128,7 +111,7 @@ TEST_F(PosixSerial, TheLineIsRaw9600EightNoneOneWithoutFlowControl) {
   // characters and NUL arrive as sent, and nothing is echoed.
   const std::string bytes("\r\xB0\n\x03\x11\x13\x7F\x00\xFF", 9);
   Send(bytes);
-  ASSERT_TRUE(WaitForQueued(slave, static_cast<int>(bytes.size())));
+  ASSERT_TRUE(WaitForQueued(static_cast<int>(bytes.size())));
   std::string received;
   for (size_t i = 0; i < bytes.size(); ++i) received += static_cast<char>(ReadByte());
   EXPECT_EQ(Show(received), Show(bytes));
@@ -137,9 +120,10 @@ TEST_F(PosixSerial, TheLineIsRaw9600EightNoneOneWithoutFlowControl) {
 TEST_F(PosixSerial, BytesWaitingCountsQueuedBytesWithoutConsumingThem) {
   Open();
   EXPECT_EQ(BytesWaiting(), 0);
-  const std::string bytes = "x21020101230456\rx210";
+  // A frame and the start of the next: 20 bytes.
+  const std::string bytes = ThermometerExampleFrame + ThermometerExampleFrame.substr(0, 4);
   Send(bytes);
-  ASSERT_TRUE(WaitForQueued(slave, 20));
+  ASSERT_TRUE(WaitForQueued(20));
   EXPECT_EQ(BytesWaiting(), 20);
   EXPECT_EQ(BytesWaiting(), 20);
   std::string received;
@@ -151,7 +135,7 @@ TEST_F(PosixSerial, BytesWaitingCountsQueuedBytesWithoutConsumingThem) {
 TEST_F(PosixSerial, ReadByteReturnsAWaitingByteAtOnce) {
   Open();
   Send("A");
-  ASSERT_TRUE(WaitForQueued(slave, 1));
+  ASSERT_TRUE(WaitForQueued(1));
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(ReadByte(), 'A');
   EXPECT_FALSE(ReadTimedOut);
@@ -187,7 +171,7 @@ TEST_F(PosixSerial, ReadByteReturnsAByteThatArrivesDuringItsWait) {
     instrument.join();
     if (sentBy >= static_cast<long>(ReadTimeout) / 2) {
       if (byte != 'Z') {
-        ASSERT_TRUE(WaitForQueued(slave, 1) && ReadByte() == 'Z');
+        ASSERT_TRUE(WaitForQueued(1) && ReadByte() == 'Z');
       }
       continue;
     }
@@ -198,37 +182,33 @@ TEST_F(PosixSerial, ReadByteReturnsAByteThatArrivesDuringItsWait) {
 }
 
 TEST_F(PosixSerial, TheOpenDoesNotFlushWhatIsAlreadyQueued) {
-  termios raw{};
-  ASSERT_EQ(tcgetattr(slave, &raw), 0);
-  cfmakeraw(&raw);
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
   Send("56\r");
-  ASSERT_TRUE(WaitForQueued(slave, 3));
+  ASSERT_TRUE(WaitForQueued(3));
   Open();
   EXPECT_EQ(BytesWaiting(), 3);
 }
 
 TEST_F(PosixSerial, ASecondOpenOfTheSameDeviceFails) {
   Open();
-  EXPECT_EQ(PlatformOpen(slavePath.c_str(), PortSettings, ReadTimeout), NoHandle);
+  EXPECT_EQ(PlatformOpen(pty.SlavePath().c_str(), PortSettings, ReadTimeout), NoHandle);
 
   // Nor can another process open it.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(PlatformOpen(slavePath.c_str(), PortSettings, ReadTimeout) == NoHandle ? 0 : 1);
+  if (child == 0) _exit(PlatformOpen(pty.SlavePath().c_str(), PortSettings, ReadTimeout) == NoHandle ? 0 : 1);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process opened the port";
 }
 
 TEST_F(PosixSerial, APortHeldElsewhereIsNotOpenedAndReadsNothing) {
-  const intptr_t other = PlatformOpen(slavePath.c_str(), "", ReadTimeout);
+  const intptr_t other = PlatformOpen(pty.SlavePath().c_str(), "", ReadTimeout);
   ASSERT_NE(other, NoHandle);
-  PortName = slavePath.c_str();
+  PortName = pty.SlavePath().c_str();
   OpenPort();
   EXPECT_EQ(PortHandle, NoHandle);
   Send("abc");
-  ASSERT_TRUE(WaitForQueued(slave, 3));
+  ASSERT_TRUE(WaitForQueued(3));
   EXPECT_EQ(BytesWaiting(), 0);
   PlatformClose(other);
 }

@@ -10,8 +10,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,26 +42,16 @@ struct Loaded {
 class SharedPort : public ::testing::Test {
  protected:
   PortUnderTest port;
-  int& master = port.master;
-  int& slave = port.slave;
-  const std::string& slavePath = port.slavePath;
 
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(port.Open("shared-port")); }
   void TearDown() override { port.Close(); }
 
   // Writes bytes as the instrument and waits until all of them are queued.
   void Send(const std::string& bytes) {
-    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Queued() < static_cast<int>(bytes.size())) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pty did not queue " << bytes.size() << " bytes";
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(port.pty.Write(bytes));
+    ASSERT_TRUE(port.pty.WaitQueued(bytes.size())) << "the pty did not queue " << bytes.size() << " bytes";
   }
-  int Queued() const {
-    int count = -1;
-    return ioctl(slave, FIONREAD, &count) == 0 ? count : -1;
-  }
+  int Queued() const { return port.pty.Queued(); }
   // Descriptors of this process open on the pty's slave, the test's own
   // included.
   int Descriptors() const {
@@ -74,7 +62,7 @@ class SharedPort : public ::testing::Test {
       char target[256];
       const std::string link = std::string("/proc/self/fd/") + fd->d_name;
       const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-      if (n > 0 && slavePath == std::string(target, static_cast<size_t>(n))) ++count;
+      if (n > 0 && port.pty.SlavePath() == std::string(target, static_cast<size_t>(n))) ++count;
     }
     closedir(fds);
     return count;

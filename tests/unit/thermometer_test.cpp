@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device.h"
+#include "example_frames.h"
 #include "fake_line.h"
 #include "frame_reception.h"
 #include "test_text.h"
@@ -26,9 +27,6 @@ std::string Frame(char sign, char t2Unit, const std::string& t1Unit, char t2Flag
   return std::string("x") + sign + t2Unit + t1Unit + t2Flag + t1Flag + t2 + t1 + "\r";
 }
 
-const std::string WorkedExample = "x21020101230456\r";
-
-
 class Thermometer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,8 +44,8 @@ class Thermometer : public ::testing::Test {
 };
 
 TEST_F(Thermometer, WorkedExample) {
-  EXPECT_EQ(WorkedExample, Frame('2', '1', "02", '0', '1', "0123", "0456"));
-  fake_line::Arrive(WorkedExample);
+  EXPECT_EQ(ThermometerExampleFrame, Frame('2', '1', "02", '0', '1', "0123", "0456"));
+  fake_line::Arrive(ThermometerExampleFrame);
   EXPECT_EQ(DeviceEa(0), 46);
   EXPECT_EQ(DeviceEa(1), -123);
   EXPECT_EQ(DeviceEa(2), 456);
@@ -129,7 +127,7 @@ TEST_F(Thermometer, OnlyADecimalFlagOfOneGivesTenths) {
 }
 
 TEST_F(Thermometer, TheShortestFrameGivesZerosSignedAsMarked) {
-  Decode(WorkedExample);
+  Decode(ThermometerExampleFrame);
   Decode("x3202\r");  // sign code 3, T2 in °F, T1 in °F, nothing else
   EXPECT_EQ(Bits(DeviceEad(0)), Bits(-0.0));
   EXPECT_EQ(Bits(DeviceEad(1)), Bits(-0.0));
@@ -188,7 +186,7 @@ TEST_F(Thermometer, OtherIndexesAnswerNoChannelAndStillDrainTheLine) {
   for (int32_t n : indexes) {
     for (int operation = 0; operation < 4; ++operation) {
       SetUp();
-      fake_line::Arrive(WorkedExample);
+      fake_line::Arrive(ThermometerExampleFrame);
       switch (operation) {
         case 0: EXPECT_EQ(DeviceEa(n), NoChannel) << n; break;
         case 1: EXPECT_EQ(DeviceEad(n), NoChannelValue) << n; break;
@@ -210,7 +208,7 @@ TEST_F(Thermometer, ANameRequestDecodesAndAnswersTheNewUnit) {
 }
 
 TEST_F(Thermometer, NeaAndNeadWriteTheirOwnBuffers) {
-  Decode(WorkedExample);
+  Decode(ThermometerExampleFrame);
   const char* a = DeviceNea(0);
   const char* b = DeviceNead(1);
   EXPECT_NE(a, b);
@@ -221,7 +219,7 @@ TEST_F(Thermometer, NeaAndNeadWriteTheirOwnBuffers) {
 }
 
 TEST_F(Thermometer, OfTwoFramesWaitingTheFirstIsDecodedAndTheLastValuesStay) {
-  fake_line::Arrive(WorkedExample + Frame('0', '2', "01", '0', '0', "0001", "0002"));
+  fake_line::Arrive(ThermometerExampleFrame + Frame('0', '2', "01", '0', '0', "0001", "0002"));
   EXPECT_EQ(DeviceEa(1), -123);
   EXPECT_EQ(fake_line::Queued(), 0u);
   EXPECT_EQ(DeviceEad(0), 45.6);  // a silent line leaves the last values

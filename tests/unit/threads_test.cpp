@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -169,24 +167,13 @@ void RunPlan(const Library& lib, const Device& device, const std::vector<Call>& 
 class SeveralThreads : public ::testing::TestWithParam<Device> {
  protected:
   PortUnderTest port;
-  int& master = port.master;
-  int& slave = port.slave;
 
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(port.Open("threads")); }
   void TearDown() override { port.Close(); }
-  int Queued() const {
-    int count = -1;
-    return ioctl(slave, FIONREAD, &count) == 0 ? count : -1;
-  }
+  int Queued() const { return port.pty.Queued(); }
   // Writes a frame and, with wait, returns once all of it is queued.
   bool Write(const std::string& frame, bool wait) {
-    if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return false;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (wait && Queued() < static_cast<int>(frame.size())) {
-      if (Clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return port.pty.Write(frame) && (!wait || port.pty.WaitQueued(frame.size()));
   }
 };
 

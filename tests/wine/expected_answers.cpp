@@ -82,12 +82,10 @@ DeviceModel InitialModel(Device device) {
   return {{0.0}, {""}};
 }
 
-std::string ThermometerExampleFrame() { return "x21020101230456\r"; }
 DeviceModel ThermometerExampleModel() {
   return {{45.6, -123.0, 456.0, -1230.0}, {"T1 \xB0" "F", "T2 \xB0" "C", "T1*10 \xB0" "F", "T2*10 \xB0" "C"}};
 }
 
-std::string LightMeterExampleFrame() { return "LX 16 0000 12.3\r"; }
 DeviceModel LightMeterExampleModel() { return {{12.3}, {"(Ft-cd)"}}; }
 
 Answer Expected(const Deliverable& d, const DeviceModel& model, const std::string& exportName,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver_interface.h"
+#include "example_frames.h"
 
 namespace wine_tests {
 
@@ -37,11 +38,8 @@ const Deliverable& DeliverableNamed(const std::string& name);
 
 // Before any frame.
 DeviceModel InitialModel(Device device);
-// After the thermometer's frame "x21020101230456\r": T1 45.6 °F, T2 -123 °C.
-std::string ThermometerExampleFrame();
+// After each instrument's example frame (example_frames.h).
 DeviceModel ThermometerExampleModel();
-// After a light-meter frame with unit code 16 and reading 12.3.
-std::string LightMeterExampleFrame();
 DeviceModel LightMeterExampleModel();
 
 // What export name answers for args, by the interface's rules: variants

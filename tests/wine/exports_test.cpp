@@ -49,7 +49,7 @@ Primed& SessionFor(const Deliverable& d, const FloatControl& control) {
     auto primed = std::make_unique<Primed>();
     primed->loaded = std::make_unique<LoadedDeliverable>(d, control.controlWord != 0 ? &control : nullptr);
     const bool thermometer = d.device == Device::Thermometer;
-    primed->loaded->line.Send(thermometer ? ThermometerExampleFrame() : LightMeterExampleFrame());
+    primed->loaded->line.Send(thermometer ? ThermometerExampleFrame : LightMeterExampleFrame);
     primed->model = thermometer ? ThermometerExampleModel() : LightMeterExampleModel();
     EXPECT_EQ(primed->loaded->module->Call("ead", {Int(0)}), DoubleAnswer(primed->model.values[0]))
         << d.file << ": the example frame was not decoded";

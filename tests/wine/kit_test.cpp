@@ -21,7 +21,7 @@
 #include "pe_checks.h"
 #include "project_version.h"
 #include "pty_line.h"
-#include "subprocess.h"
+#include "child_process.h"
 #include "wine_session.h"
 
 namespace wine_tests {
@@ -32,17 +32,10 @@ namespace fs = std::filesystem;
 constexpr int KitPorts = 8;
 static_assert(KitPorts <= WinePrefix::Ports, "the prefix names every port of the kit");
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 std::string Sha256(const std::string& path) {
-  const CommandResult r = RunCommand({"sha256sum", "--", path}, {}, std::chrono::seconds(30));
-  if (r.exitCode != 0 || r.output.size() < 64) throw std::runtime_error("sha256sum " + path + " failed");
-  return r.output.substr(0, 64);
+  const Result r = RunCommand("sha256sum", {"--", path}, {}, std::chrono::seconds(30));
+  if (r.exitCode != 0 || r.out.size() < 64) throw std::runtime_error("sha256sum " + path + " failed");
+  return r.out.substr(0, 64);
 }
 
 // The kit given, or in a folder given, the newest zip of this version that
@@ -76,8 +69,8 @@ const std::string& KitDir() {
   static const bool unpacked = [] {
     const std::string zip = KitZipPath();
     fs::remove_all(kit.dir);
-    const CommandResult r = RunCommand({"python3", "-m", "zipfile", "-e", zip, kit.dir}, {}, std::chrono::seconds(60));
-    if (r.exitCode != 0) throw std::runtime_error("cannot unpack " + zip + ": " + r.output);
+    const Result r = RunCommand("python3", {"-m", "zipfile", "-e", zip, kit.dir}, {}, std::chrono::seconds(60));
+    if (r.exitCode != 0) throw std::runtime_error("cannot unpack " + zip + ": " + r.out + r.err);
     return true;
   }();
   (void)unpacked;
@@ -383,7 +376,7 @@ TEST_P(KitFolders, EveryDllLoadsWithItsTextsAndReadsAFrameThroughItsOwnPort) {
 
     const bool thermometer = d.pattern->device == Device::Thermometer;
     const DeviceModel model = thermometer ? ThermometerExampleModel() : LightMeterExampleModel();
-    line.Send(thermometer ? ThermometerExampleFrame() : LightMeterExampleFrame());
+    line.Send(thermometer ? ThermometerExampleFrame : LightMeterExampleFrame);
     EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(model.values[0])) << "after a frame on COM" << d.com;
     EXPECT_EQ(line.Queued(), 0u) << "the frame was not read from COM" << d.com;
     EXPECT_EQ(m.Call("nead", {Int(0)}), TextAnswer(model.names[0]));

@@ -23,7 +23,7 @@
 namespace wine_tests {
 namespace {
 
-const std::string ThermometerFrame = ThermometerExampleFrame();
+const std::string& ThermometerFrame = ThermometerExampleFrame;
 
 // Waits up to 30 s for what a driver's open, on a thread of its own, does.
 template <typename Condition>
@@ -35,7 +35,7 @@ bool WaitUntil(Condition condition) {
   }
   return true;
 }
-const std::string LightFrame = LightMeterExampleFrame();
+const std::string& LightFrame = LightMeterExampleFrame;
 
 // A port that cannot be had: how the prefix's COM links are set at load.
 struct UnavailablePort {

@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto ReadTimeout = std::chrono::milliseconds(1000);
 constexpr auto HangBound = ReadTimeout + std::chrono::milliseconds(4000);
 
-const std::string Frame = ThermometerExampleFrame();     // T1 45.6 °F, T2 -123 °C
+const std::string& Frame = ThermometerExampleFrame;     // T1 45.6 °F, T2 -123 °C
 const std::string OtherFrame = "x00000000200030\r";      // T1 30 °C, T2 20 °C
 
 // Every byte value but the carriage return and the digits, in random
@@ -245,7 +245,7 @@ TEST(LineFaults, PortVanishesWhileLoaded) {
   auto line = std::make_unique<PtyLine>();
   SharedPrefix().PointPort(1, line->Device());
   DriverModule lux(*host, "luxcom1.dll");
-  line->Send(LightMeterExampleFrame());
+  line->Send(LightMeterExampleFrame);
   ASSERT_EQ(lux.Call("ead", {Int(0)}), DoubleAnswer(12.3));
   line->Send("LX 06 00");
   ASSERT_EQ(lux.Call("ead", {Int(0)}), DoubleAnswer(12.3));

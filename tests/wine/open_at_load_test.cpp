@@ -22,7 +22,7 @@ using std::chrono::seconds;
 
 const int Com = 2;
 const char File[] = "thermcom2.dll";
-const std::string Frame = ThermometerExampleFrame();  // T1 45.6, T2 -123
+const std::string& Frame = ThermometerExampleFrame;  // T1 45.6, T2 -123
 
 Milliseconds Since(Clock::time_point start) { return duration_cast<Milliseconds>(Clock::now() - start); }
 

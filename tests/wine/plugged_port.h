@@ -8,7 +8,7 @@
 
 #include "driver_module.h"
 #include "import_hook.h"
-#include "subprocess.h"
+#include "child_process.h"
 
 namespace wine_tests {
 

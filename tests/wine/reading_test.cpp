@@ -38,7 +38,7 @@ TEST(ThermometerThroughThePty, WorkedExample) {
   EXPECT_EQ(m.Call("nea", {Int(0)}), TextAnswer("T1 "));
   EXPECT_EQ(m.Call("nead", {Int(2)}), TextAnswer("T1*10 "));
 
-  t.line.Send("x21020101230456\r");
+  t.line.Send(ThermometerExampleFrame);
   EXPECT_EQ(m.Call("ea", {Int(0)}), IntAnswer(46));
   EXPECT_EQ(t.line.Queued(), 0u) << "ea(0) left bytes of the frame queued";
 

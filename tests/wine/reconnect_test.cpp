@@ -25,7 +25,7 @@ using std::chrono::seconds;
 
 const int Com = 2;
 const char File[] = "thermcom2.dll";
-const std::string Frame = ThermometerExampleFrame();  // T1 45.6, T2 -123
+const std::string& Frame = ThermometerExampleFrame;  // T1 45.6, T2 -123
 const std::string OtherFrame = "x00000000200030\r";   // T1 30, T2 20
 const std::string ThirdFrame = "x00000000410072\r";   // T1 72, T2 41
 

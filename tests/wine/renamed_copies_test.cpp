@@ -61,7 +61,7 @@ void ExpectOpensItsPort(HostProcess& host, const std::string& file, const Delive
 
   const bool thermometer = d.device == Device::Thermometer;
   const DeviceModel model = thermometer ? ThermometerExampleModel() : LightMeterExampleModel();
-  line.Send(thermometer ? ThermometerExampleFrame() : LightMeterExampleFrame());
+  line.Send(thermometer ? ThermometerExampleFrame : LightMeterExampleFrame);
   EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(model.values[0])) << "after a frame on COM" << d.com;
   EXPECT_EQ(line.Queued(), 0u) << "the frame was not read from COM" << d.com;
   EXPECT_EQ(m.Call("nead", {Int(0)}), TextAnswer(model.names[0]));

@@ -23,7 +23,7 @@
 #include "loopback_plug.h"
 #include "pty_line.h"
 #include "reconnect_bench.h"
-#include "subprocess.h"
+#include "child_process.h"
 #include "wine_prefix.h"
 #include "wine_session.h"
 
@@ -52,7 +52,7 @@ std::string Fixed(double value, int decimals) {
 }
 
 std::string FrameOf(const Deliverable& d) {
-  return d.device == Device::Thermometer ? ThermometerExampleFrame() : LightMeterExampleFrame();
+  return d.device == Device::Thermometer ? ThermometerExampleFrame : LightMeterExampleFrame;
 }
 
 // ead against its reference for one deliverable, on a pty with a loopback.
@@ -177,7 +177,7 @@ void CountPlatformCalls(const Deliverable& d) {
     if (e.rfind("WINEDEBUG=", 0) != 0) environment.push_back(e);
   }
   environment.push_back("WINEDEBUG=+relay");
-  Subprocess host({"sh", "-c", "exec wine \"$0\" 2>\"$1\"", HostExe(), trace}, environment, DriversDir());
+  ChildProcess host("sh", {"-c", "exec wine \"$0\" 2>\"$1\"", HostExe(), trace}, environment, DriversDir());
   auto command = [&](const std::string& text) {
     std::string reply;
     if (!host.Write(text + "\n") || !host.ReadLine(&reply, Milliseconds(120000)) || reply.rfind("ok", 0) != 0) {
@@ -222,7 +222,7 @@ int main() {
   using namespace wine_tests;
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    std::cout << "Wine: " << RunCommand({"wine", "--version"}, {}, Milliseconds(30000)).output
+    std::cout << "Wine: " << RunCommand("wine", {"--version"}, {}, Milliseconds(30000)).out
               << "builds: " << DriversDir() << ", " << HostExe() << "\n";
     for (const char* name : {"thermcom2", "luxcom1"}) TimeRequests(DeliverableNamed(name));
     CountPlatformCalls(DeliverableNamed("thermcom2"));

@@ -3,7 +3,6 @@
 // probe's errors and answers on the native driver twins.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +23,7 @@
 
 #include "frame_encoding.h"
 #include "project_version.h"
+#include "pty_pair.h"
 #include "tool_process.h"
 
 namespace {
@@ -183,23 +183,20 @@ TEST(Simulator, SendsTheEncodedFramesOnItsPseudoTerminal) {
 }
 
 TEST(Simulator, WritesToAGivenDeviceAndLeavesWhenTerminated) {
-  int master = -1, slave = -1;
-  char name[64];
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  MakeRaw(master);
+  PtyPair pty;
+  ASSERT_TRUE(pty.Opened()) << pty.Error();
+  const std::string name = pty.SlavePath();
   TempDir dir;
   const std::string link = dir / "com1";
   Simulator sim({"lightmeter", "--device", name, "--link", link, "--rate", "20", "--lux", "1234", "--unit", "fc"});
   EXPECT_EQ(sim.ConnectPath(), name);
   char target[64] = "";
   ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
-  EXPECT_STREQ(target, name);
-  const std::string bytes = ReadFrames(master, 2);
+  EXPECT_STREQ(target, name.c_str());
+  const std::string bytes = ReadFrames(pty.Master(), 2);
   EXPECT_EQ(sim.Stop(SIGTERM), 0);
   struct stat status {};
   EXPECT_NE(lstat(link.c_str(), &status), 0) << "the link is left behind";
-  close(slave);
-  close(master);
 
   const std::string frame = fe::EncodeLightFrame(1234, fe::LightUnit::FootCandles);
   EXPECT_EQ(frame.substr(3, 2), "16");
@@ -238,9 +235,9 @@ TEST(Simulator, LinkRefusesAPathThatIsNotItsOwnAndLeavesIt) {
   std::ofstream(recording) << "serial-line-recording 1\n0.1 \"1\"\nend 1 reads 1 bytes\n";
   const std::vector<std::string> before = Names(dir / "");
 
-  int master = -1, slave = -1;
-  char device[64];
-  ASSERT_EQ(openpty(&master, &slave, device, nullptr, nullptr), 0);
+  PtyPair pty;
+  ASSERT_TRUE(pty.Opened()) << pty.Error();
+  const std::string device = pty.SlavePath();
   for (const std::string& path : {file, folder, link, ptmx}) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"thermometer", "--count", "1", "--link", path},
                                                  std::vector<std::string>{"lightmeter", "--count", "1", "--device", device, "--link", path},
@@ -257,16 +254,14 @@ TEST(Simulator, LinkRefusesAPathThatIsNotItsOwnAndLeavesIt) {
   EXPECT_EQ(Target(link), file);
   EXPECT_EQ(Target(ptmx), "/dev/pts/ptmx");
   EXPECT_EQ(Names(dir / ""), before);
-  close(slave);
-  close(master);
 }
 
 // A run that was killed leaves its link: the next run replaces it, and at
 // exit removes only a link that still leads to its own line.
 TEST(Simulator, LinkReplacesAStaleLinkAndRemovesOnlyItsOwn) {
-  int master = -1, slave = -1;
-  char device[64];
-  ASSERT_EQ(openpty(&master, &slave, device, nullptr, nullptr), 0);
+  PtyPair pty;
+  ASSERT_TRUE(pty.Opened()) << pty.Error();
+  const std::string device = pty.SlavePath();
   struct Case {
     std::vector<std::string> args;
     std::string stale;
@@ -294,8 +289,6 @@ TEST(Simulator, LinkReplacesAStaleLinkAndRemovesOnlyItsOwn) {
     EXPECT_EQ(sim.Stop(SIGTERM), 0) << sim.Errors();
     EXPECT_EQ(Target(link), "/dev/pts/987655");
   }
-  close(slave);
-  close(master);
 }
 
 TEST(Probe, RefusesWhatIsNotADriverAndSaysWhy) {

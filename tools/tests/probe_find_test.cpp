@@ -2,7 +2,6 @@
 // with their port, in English and in French; a silent port, a missing one,
 // one that another program holds, and one whose open never returns.
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -36,21 +35,6 @@ class ScopedLanguage {
  private:
   bool had_ = false;
   std::string old_;
-};
-
-// A pseudo-terminal on which nothing is ever written.
-struct SilentPort {
-  int master = -1;
-  std::string path;
-  SilentPort() {
-    int slave = -1;
-    char name[64];
-    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-      close(slave);
-      path = name;
-    }
-  }
-  ~SilentPort() { close(master); }
 };
 
 // Waits until three frames' bytes wait on the terminal at path, so that what

@@ -1,11 +1,8 @@
 // `probe line` on real pseudo-terminals: the simulator's frames decoded, the
 // reasons a port cannot be had, a line that goes, and recordings played back
 // by the simulator.
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "line_recording.h"
+#include "pty_pair.h"
 #include "tool_process.h"
 
 namespace {
@@ -104,10 +102,9 @@ TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
   TempDir dir;
   const std::string file = dir / "notes.txt";
   std::ofstream(file) << "not a port\n";
-  int master = -1, slave = -1;
-  char busy[64];
-  ASSERT_EQ(openpty(&master, &slave, busy, nullptr, nullptr), 0);
-  close(slave);
+  SilentPort busyPort;
+  ASSERT_FALSE(busyPort.path.empty()) << busyPort.pty.Error();
+  const std::string& busy = busyPort.path;
   // Another program holds the port: a probe already reading it.
   Background holder(PROBE, {"line", busy, "--seconds", "60"});
   ASSERT_EQ(holder.ReadLine().rfind("listening on ", 0), 0u) << holder.Errors();
@@ -125,7 +122,7 @@ TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
       {dir / "ttyUSB7",
        "probe: " + (dir / "ttyUSB7") + ": no such port (No such file or directory); probe find lists the ports there "
                                        "are\n"},
-      {busy, "probe: " + std::string(busy) + ": in use by another program ("},
+      {busy, "probe: " + busy + ": in use by another program ("},
       {file, "probe: " + file + ": not a serial port (Inappropriate ioctl for device)" + notSerial},
       {dir / "", "probe: " + (dir / "") + ": not a serial port (Is a directory)" + notSerial},
   };
@@ -150,24 +147,20 @@ TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
   const Result device = RunCommand(PROBE, {"line", busy, "--seconds", "60", "--record", "/dev/null"});
   EXPECT_EQ(device.exitCode, 2);
   EXPECT_EQ(device.err, "probe: cannot write /dev/null: not a file on disk (a device?)\n");
-  close(master);
 }
 
 // The other side of the terminal closes, as an adapter pulled out hangs up
 // its line: the probe says so in words and stops.
 TEST(ProbeLine, SaysALineThatHungUpAndStops) {
-  int master = -1, slave = -1;
-  char port[64];
-  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
-  close(slave);
-  // The probe must not inherit the other side, or it would keep it open.
-  fcntl(master, F_SETFD, FD_CLOEXEC);
+  SilentPort silent;
+  ASSERT_FALSE(silent.path.empty()) << silent.pty.Error();
+  const std::string& port = silent.path;
   Background line(PROBE, {"line", port, "--seconds", "600"});
   ASSERT_EQ(line.ReadLine().rfind("listening on ", 0), 0u) << line.Errors();
-  close(master);
+  silent.pty.CloseMaster();
   EXPECT_EQ(line.Wait(), 1) << "(-1: it went on) " << line.Errors();
   // A hung-up terminal reads as the end of its file, or fails with EIO.
-  EXPECT_TRUE(std::regex_match(line.Errors(), std::regex("probe: " + std::string(port) +
+  EXPECT_TRUE(std::regex_match(line.Errors(), std::regex("probe: " + port +
                                                          ": the line hung up( \\(Input/output error\\))?; is "
                                                          "the adapter still plugged in\\?\n")))
       << line.Errors();
@@ -181,14 +174,13 @@ TEST(ProbeLine, SaysALineThatHungUpAndStops) {
 // a read that waits a tenth of a second, where a busy loop reads thousands
 // of times a second.
 TEST(ProbeLine, ReadsAPortThatAnswersAtOnceWithNothingWithoutABusyLoop) {
-  int master = -1, slave = -1;
-  char port[64];
-  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
-  close(slave);
+  SilentPort silent;
+  ASSERT_FALSE(silent.path.empty()) << silent.pty.Error();
+  const std::string& port = silent.path;
   TempDir dir;
   const std::string reads = dir / "reads";
   const Result r =
-      RunWithEnvironment(WithPortShim({"PORT_SHIM_PATH=" + std::string(port), "PORT_SHIM_EMPTY_READS=1",
+      RunWithEnvironment(WithPortShim({"PORT_SHIM_PATH=" + port, "PORT_SHIM_EMPTY_READS=1",
                                        "PORT_SHIM_READS=" + reads}),
                          PROBE, {"line", port, "--seconds", "3"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -196,7 +188,6 @@ TEST(ProbeLine, ReadsAPortThatAnswersAtOnceWithNothingWithoutABusyLoop) {
   EXPECT_GE(count, 1) << "no read counted: " << r.out << r.err;
   EXPECT_LE(count, 45) << "reads in 3 s";
   EXPECT_NE(r.out.find("\n0 messages in "), std::string::npos) << r.out;
-  close(master);
 }
 
 TEST(LineRecording, RecordReplayRecordGivesTheSameBytesInTheSameOrder) {
@@ -250,13 +241,9 @@ TEST(LineRecording, ReplayOfAFileThatIsNotWholeSendsNothing) {
       {"huge.rec", whole, "larger than a recording can be (more than 331776000 bytes, a day of a 9600-baud line with every byte escaped)",
        RecordingFileBytesMax + 1},
   };
-  int master = -1, slave = -1;
-  char device[64];
-  ASSERT_EQ(openpty(&master, &slave, device, nullptr, nullptr), 0);
-  termios raw{};
-  tcgetattr(master, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(master, TCSANOW, &raw);
+  PtyPair pty;
+  ASSERT_TRUE(pty.Opened()) << pty.Error();
+  const std::string device = pty.SlavePath();
   for (const Case& c : cases) {
     const std::string path = dir / c.name;
     std::ofstream(path, std::ios::binary) << c.text;
@@ -273,14 +260,12 @@ TEST(LineRecording, ReplayOfAFileThatIsNotWholeSendsNothing) {
   }
   // The first byte to reach the device's other end is one written after
   // the refusals: they sent nothing before it.
-  ASSERT_EQ(write(slave, "!", 1), 1);
+  ASSERT_EQ(write(pty.Slave(), "!", 1), 1);
   char first = 0;
-  pollfd p{master, POLLIN, 0};
+  pollfd p{pty.Master(), POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, static_cast<int>(GenerousSeconds * 1000)), 1);
-  ASSERT_EQ(read(master, &first, 1), 1);
+  ASSERT_EQ(read(pty.Master(), &first, 1), 1);
   EXPECT_EQ(first, '!');
-  close(slave);
-  close(master);
 }
 
 }  // namespace

@@ -188,13 +188,11 @@ TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
     TempDir dir;
     const std::string csv = dir / "classe.csv", link = dir / "com2";
     if (!c.before.empty()) std::ofstream(csv, std::ios::binary) << c.before;
-    std::vector<std::string> args = {"LC_ALL=C.UTF-8"};
-    for (const std::string& setting : WithPortShim({"PORT_SHIM_PATH=/dev/ttyS1", "PORT_SHIM_AS=" + link})) {
-      args.push_back(setting);
-    }
-    args.insert(args.end(), {PROBE, "watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv});
+    std::vector<std::string> args = {"watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv};
     if (!c.before.empty()) args.push_back("--append");
-    Background probe("/usr/bin/env", args);
+    std::vector<std::string> environment = WithPortShim({"PORT_SHIM_PATH=/dev/ttyS1", "PORT_SHIM_AS=" + link});
+    environment.push_back("LC_ALL=C.UTF-8");
+    Background probe(PROBE, args, environment);
     auto waitFor = [](const std::function<bool()>& done) {
       for (int i = 0; i < GenerousSeconds * 10 && !done(); ++i) {
         timespec tenth{0, 100000000};

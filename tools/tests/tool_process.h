@@ -1,75 +1,44 @@
 #pragma once
-// The tools run as a user runs them: to the end, or in the background with
-// their standard output read line by line. Every wait has a deadline.
-#include <sys/types.h>
-
+// The tools run as a user runs them, through the test library's runner
+// (child_process.h): to the end, or in the background with their standard
+// output read line by line and their standard error kept. Unless a test
+// sets the language, they speak English with the C locale's numbers.
 #include <string>
 #include <vector>
 
-// What a deadline-bound wait may take on a loaded machine; a passing run
-// takes a small fraction of it.
-constexpr double GenerousSeconds = 60;
+#include "child_process.h"
+#include "pty_pair.h"
+#include "test_files.h"
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path);
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Runs program with args to its end, standard output and error to files;
-// after GenerousSeconds it is killed and the exit status is -1.
-Result RunCommand(const std::string& program, const std::vector<std::string>& args);
-
-// The same, with environment variables set ("LC_ALL=fr_FR.UTF-8"). Without
-// them the tools run under LC_ALL=C.UTF-8: English, C numbers.
-Result RunWithEnvironment(const std::vector<std::string>& environment, const std::string& program,
-                          const std::vector<std::string>& args);
+// program with args to its end, with environment variables set
+// ("LC_ALL=fr_FR.UTF-8").
+inline Result RunWithEnvironment(const std::vector<std::string>& environment, const std::string& program,
+                                 const std::vector<std::string>& args) {
+  return RunCommand(program, args, environment);
+}
 
 // The environment for RunWithEnvironment that preloads port_shim.so into
 // the tool, with its settings ("PORT_SHIM_PATH=/dev/ttyS1", ...): one device
 // path's open slowed or sent elsewhere, its reads emptied or counted.
 std::vector<std::string> WithPortShim(std::vector<std::string> settings);
 
-// " 'arg1' 'arg2'", for failure messages.
-std::string Describe(const std::vector<std::string>& args);
-
 // Exactly one line, ended by its newline.
 bool OneLine(const std::string& text);
 
-// A program started in the background, its standard output on a pipe and
-// its standard error in a file.
-class Background {
- public:
-  Background(const std::string& program, const std::vector<std::string>& args);
-  ~Background();
-  // The next line it prints, without the newline; empty at the end of its
-  // output or after GenerousSeconds.
-  std::string ReadLine();
-  // Sends signal and goes on (SIGSTOP, SIGCONT).
-  void Signal(int signal);
-  // Sends signal and waits for the end; the exit status, or 128 + the signal.
-  int Stop(int signal);
-  // Waits for the end, at most GenerousSeconds; -1 if it has not ended.
-  int Wait();
-  std::string Errors() const { return ReadFile(dir_ / "err"); }
+// A tool in the background; what it writes on standard error is kept
+// (Errors()).
+struct Background : ChildProcess {
+  Background(const std::string& program, const std::vector<std::string>& args,
+             const std::vector<std::string>& environment = {})
+      : ChildProcess(program, args, environment, "", ErrorOutput::Kept) {}
+};
 
- private:
-  TempDir dir_;
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffered_;
+// A port for a tool to listen to: a pseudo-terminal whose slave the test
+// does not hold, on which nothing is written.
+struct SilentPort {
+  PtyPair pty;
+  const std::string& path = pty.SlavePath();
+  SilentPort() { pty.CloseSlave(); }
 };
 
 // A simulator or a replay in the background; the first line it prints is

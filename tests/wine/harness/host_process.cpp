@@ -73,7 +73,8 @@ std::string HexBytes(const std::string& bytes) {
 }
 
 HostProcess::HostProcess(const WinePrefix& prefix, const std::string& hostExe, const std::string& workDir)
-    : process_(std::make_unique<Subprocess>(std::vector<std::string>{"wine", hostExe}, prefix.Environment(), workDir)) {
+    : process_(
+          std::make_unique<ChildProcess>("wine", std::vector<std::string>{hostExe}, prefix.Environment(), workDir)) {
   std::string line;
   if (!process_->ReadLine(&line, Milliseconds(60000))) {
     throw std::runtime_error("wine " + hostExe + ": expected 'ready' within 60 s, got nothing");

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "subprocess.h"
+#include "child_process.h"
 
 namespace wine_tests {
 
@@ -57,7 +57,7 @@ class HostProcess {
   void SetFpu(uint16_t controlWord, uint32_t mxcsr);
 
  private:
-  std::unique_ptr<Subprocess> process_;
+  std::unique_ptr<ChildProcess> process_;
   HostArchitecture architecture_ = HostArchitecture::I386;
   uint16_t controlWord_ = 0;
   uint32_t mxcsr_ = 0;

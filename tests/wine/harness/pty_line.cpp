@@ -3,8 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,32 +15,15 @@
 namespace wine_tests {
 
 PtyLine::PtyLine() {
-  char name[128];
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
-  }
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  device_ = name;
+  if (!pty_.Opened()) throw std::runtime_error(pty_.Error());
+  const int master = pty_.Master();
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
-  termios settings{};
-  tcgetattr(slave_, &settings);
-  cfmakeraw(&settings);
+  termios settings = Settings();
   settings.c_cflag = (settings.c_cflag & ~CSIZE) | CS7 | PARENB;
   cfsetispeed(&settings, B1200);
   cfsetospeed(&settings, B1200);
-  tcsetattr(slave_, TCSANOW, &settings);
-}
-
-PtyLine::~PtyLine() {
-  close(slave_);
-  Hangup();
-}
-
-void PtyLine::Hangup() {
-  if (master_ >= 0) close(master_);
-  master_ = -1;
+  tcsetattr(pty_.Slave(), TCSANOW, &settings);
 }
 
 void PtyLine::Send(const std::string& bytes) {
@@ -52,28 +33,20 @@ void PtyLine::Send(const std::string& bytes) {
 }
 
 void PtyLine::Write(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      pollfd p = {master_, POLLOUT, 0};
-      poll(&p, 1, 100);
-      continue;
-    }
-    if (n < 0) throw std::runtime_error("writing to the pty master of " + device_ + ": " + std::strerror(errno));
-    done += static_cast<size_t>(n);
+  if (!pty_.Write(bytes)) {
+    throw std::runtime_error("writing to the pty master of " + Device() + ": " + std::strerror(errno));
   }
 }
 
 size_t PtyLine::WriteSome(const char* bytes, size_t count) {
-  const ssize_t n = write(master_, bytes, count);
+  const ssize_t n = write(pty_.Master(), bytes, count);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
-  if (n < 0) throw std::runtime_error("writing to the pty master of " + device_ + ": " + std::strerror(errno));
+  if (n < 0) throw std::runtime_error("writing to the pty master of " + Device() + ": " + std::strerror(errno));
   return static_cast<size_t>(n);
 }
 
 void PtyLine::WaitRoom(int timeoutMs) {
-  pollfd p = {master_, POLLOUT, 0};
+  pollfd p = {pty_.Master(), POLLOUT, 0};
   poll(&p, 1, timeoutMs);
 }
 
@@ -83,49 +56,43 @@ std::string PtyLine::LeftUnread() {
   std::string unread;
   for (;;) {
     if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error(device_ + ": the carriage return written behind what was unread did not come, after " +
+      throw std::runtime_error(Device() + ": the carriage return written behind what was unread did not come, after " +
                                std::to_string(unread.size()) + " bytes");
     }
-    pollfd p = {slave_, POLLIN, 0};
+    pollfd p = {pty_.Slave(), POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char c;
-    if (read(slave_, &c, 1) != 1) continue;
+    if (read(pty_.Slave(), &c, 1) != 1) continue;
     if (c == '\r') return unread;
     unread += c;
   }
 }
 
 void PtyLine::WaitQueued(size_t count) {
-  // The pty hands bytes over to the slave's queue asynchronously.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Queued() < count) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error(device_ + ": expected " + std::to_string(count) + " bytes queued, got " +
-                               std::to_string(Queued()));
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  if (!pty_.WaitQueued(count)) {
+    throw std::runtime_error(Device() + ": expected " + std::to_string(count) + " bytes queued, got " +
+                             std::to_string(Queued()));
   }
 }
 
 size_t PtyLine::Queued() const {
-  int count = 0;
-  if (ioctl(slave_, FIONREAD, &count) != 0) return 0;
-  return static_cast<size_t>(count);
+  const int count = pty_.Queued();
+  return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
 std::string PtyLine::TakeWrittenByHost() {
   std::string written;
   char buffer[256];
   for (;;) {
-    const ssize_t n = read(master_, buffer, sizeof buffer);
+    const ssize_t n = read(pty_.Master(), buffer, sizeof buffer);
     if (n <= 0) return written;
     written.append(buffer, static_cast<size_t>(n));
   }
 }
 
 bool PtyLine::WaitWrittenByHost(int timeoutMs) {
-  if (master_ < 0) return false;
-  pollfd p = {master_, POLLIN, 0};
+  if (pty_.Master() < 0) return false;
+  pollfd p = {pty_.Master(), POLLIN, 0};
   return poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN) != 0;
 }
 
@@ -144,7 +111,7 @@ int PtyLine::OpenElsewhere() const {
       char target[256];
       const std::string link = fdDir + "/" + fd->d_name;
       const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-      if (n > 0 && device_.compare(0, std::string::npos, target, static_cast<size_t>(n)) == 0) ++count;
+      if (n > 0 && Device().compare(0, std::string::npos, target, static_cast<size_t>(n)) == 0) ++count;
     }
     closedir(fds);
   }
@@ -154,7 +121,7 @@ int PtyLine::OpenElsewhere() const {
 
 termios PtyLine::Settings() const {
   termios settings{};
-  tcgetattr(slave_, &settings);
+  tcgetattr(pty_.Slave(), &settings);
   return settings;
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "pty_pair.h"
+
 namespace wine_tests {
 
 class PtyLine {
@@ -14,12 +16,11 @@ class PtyLine {
   // The slave starts at 1200 bits/s, 7 data bits, even parity, so that a
   // configuration by the DLL shows.
   PtyLine();
-  ~PtyLine();
   PtyLine(const PtyLine&) = delete;
   PtyLine& operator=(const PtyLine&) = delete;
 
   // The slave's device path, /dev/pts/N.
-  const std::string& Device() const { return device_; }
+  const std::string& Device() const { return pty_.SlavePath(); }
 
   // Writes bytes as the instrument and returns once they wait in the
   // slave's input queue, where the DLL's status query sees them. Throws
@@ -63,12 +64,10 @@ class PtyLine {
   bool WaitConfigured(int timeoutMs) const;
   // Closes the instrument's end, as when a cable is pulled: the slave sees
   // a hang-up.
-  void Hangup();
+  void Hangup() { pty_.CloseMaster(); }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string device_;
+  PtyPair pty_;
 };
 
 }  // namespace wine_tests

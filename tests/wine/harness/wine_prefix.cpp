@@ -14,19 +14,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "subprocess.h"
+#include "child_process.h"
 
 namespace wine_tests {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Replaces whatever is at link by a symbolic link to target, atomically.
 void Relink(const std::string& link, const std::string& target) {
@@ -72,18 +65,18 @@ void WinePrefix::RemovePort(int com) const { unlink(PortLink(com).c_str()); }
 // template prefix it keeps (WINE_PORTS_TEMPLATE), so that every test's
 // prefix after the first costs a copy rather than a wineboot.
 void WinePrefix::Create() {
-  RunCommand({"wineserver", "-k"}, Environment(), std::chrono::seconds(30));
+  RunCommand("wineserver", {"-k"}, Environment(), std::chrono::seconds(30));
   const char* given = std::getenv("WINE_PORTS_TEMPLATE");
   std::vector<std::string> environment = Environment();
   environment.push_back(std::string("WINE_PORTS_TEMPLATE=") +
                         (given != nullptr && *given != '\0' ? given : WINE_TESTS_TEMPLATE_DIR));
-  std::vector<std::string> argv = {"bash", "-c", "source \"$0\" && wine_ports_make \"$@\"", WINE_PORTS_SH,
+  std::vector<std::string> args = {"-c", "source \"$0\" && wine_ports_make \"$@\"", WINE_PORTS_SH,
                                    prefix_, state_ + "/ports", state_ + "/wine.log"};
-  for (int com : NamedPorts()) argv.push_back(std::to_string(com));
-  const CommandResult result = RunCommand(argv, environment, std::chrono::seconds(600));
+  for (int com : NamedPorts()) args.push_back(std::to_string(com));
+  const Result result = RunCommand("bash", args, environment, std::chrono::seconds(600));
   if (result.exitCode != 0) {
     throw std::runtime_error("making the prefix " + prefix_ + " failed (exit code " + std::to_string(result.exitCode) +
-                             ", Wine's messages in " + state_ + "/wine.log):\n" + result.output);
+                             ", Wine's messages in " + state_ + "/wine.log):\n" + result.out + result.err);
   }
 }
 
@@ -116,9 +109,9 @@ void WinePrefix::Start() {
 // Persistent while the tests run; it ends on its own a minute after the
 // last client if this process dies before Stop.
 void WinePrefix::StartServer() {
-  RunCommand({"wineserver", "-k"}, Environment(), std::chrono::seconds(30));
-  RunCommand({"wineserver", "-w"}, Environment(), std::chrono::seconds(30));
-  server_ = std::make_unique<Subprocess>(std::vector<std::string>{"wineserver", "-f", "-p60"}, Environment(), "");
+  RunCommand("wineserver", {"-k"}, Environment(), std::chrono::seconds(30));
+  RunCommand("wineserver", {"-w"}, Environment(), std::chrono::seconds(30));
+  server_ = std::make_unique<ChildProcess>("wineserver", std::vector<std::string>{"-f", "-p60"}, Environment());
   // It is ready once it listens: it works in its server folder, where the
   // socket appears.
   const std::string cwdLink = "/proc/" + std::to_string(server_->Pid()) + "/cwd";
@@ -131,10 +124,10 @@ void WinePrefix::StartServer() {
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!listening()) {
-    int status;
-    if (server_->TryWait(&status)) {
-      throw std::runtime_error("wineserver -f -p60: expected it to keep running, it ended with status " +
-                               std::to_string(status));
+    int exitCode;
+    if (server_->TryWait(&exitCode)) {
+      throw std::runtime_error("wineserver -f -p60: expected it to keep running, it ended with exit code " +
+                               std::to_string(exitCode));
     }
     if (std::chrono::steady_clock::now() > deadline) {
       throw std::runtime_error("wineserver -f -p60: expected it to listen within 30 s, it does not");
@@ -145,7 +138,7 @@ void WinePrefix::StartServer() {
 
 void WinePrefix::Stop() {
   if (server_) {
-    RunCommand({"wineserver", "-k"}, Environment(), std::chrono::seconds(30));
+    RunCommand("wineserver", {"-k"}, Environment(), std::chrono::seconds(30));
     server_->Wait(std::chrono::seconds(30));
     server_.reset();
   }

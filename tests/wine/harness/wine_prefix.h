@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace wine_tests {
+class ChildProcess;
 
-class Subprocess;
+namespace wine_tests {
 
 class WinePrefix {
  public:
@@ -51,7 +51,7 @@ class WinePrefix {
   std::string state_;
   std::string prefix_;
   int lock_ = -1;
-  std::unique_ptr<Subprocess> server_;
+  std::unique_ptr<ChildProcess> server_;
 };
 
 }  // namespace wine_tests
