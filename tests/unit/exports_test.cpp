@@ -14,6 +14,7 @@
 #include "deliverable.h"
 #include "driver_exports.h"
 #include "device.h"
+#include "device_reset.h"
 #include "example_frames.h"
 #include "fake_line.h"
 #include "frame_reception.h"
@@ -38,9 +39,7 @@ class Exports : public ::testing::Test {
  protected:
   void SetUp() override {
     fake_line::StartAsLoaded();
-    T1 = T2 = 0.0;
-    T1UnitLabel = T2UnitLabel = "";
-    PublishReadings();
+    ResetThermometer();
     fake_line::Arrive(ThermometerExampleFrame);
     ead(0);
   }

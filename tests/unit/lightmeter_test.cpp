@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device.h"
+#include "device_reset.h"
 #include "fake_line.h"
 #include "frame_reception.h"
 #include "lightmeter.h"
@@ -26,9 +27,7 @@ class LightMeter : public ::testing::Test {
  protected:
   void SetUp() override {
     fake_line::StartAsLoaded();
-    Illuminance = 0.0;
-    UnitLabel = "";
-    PublishReadings();
+    ResetLightMeter();
   }
   void Decode(const std::string& frame) {
     fake_line::Arrive(frame);

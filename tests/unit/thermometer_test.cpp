@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device.h"
+#include "device_reset.h"
 #include "example_frames.h"
 #include "fake_line.h"
 #include "frame_reception.h"
@@ -31,9 +32,7 @@ class Thermometer : public ::testing::Test {
  protected:
   void SetUp() override {
     fake_line::StartAsLoaded();
-    T1 = T2 = 0.0;
-    T1UnitLabel = T2UnitLabel = "";
-    PublishReadings();
+    ResetThermometer();
   }
   // Queues a frame and lets a request on channel 0 decode it.
   void Decode(const std::string& frame) {

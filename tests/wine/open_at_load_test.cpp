@@ -20,11 +20,9 @@ namespace {
 using std::chrono::duration_cast;
 using std::chrono::seconds;
 
-const int Com = 2;
-const char File[] = "thermcom2.dll";
+const int Com = ThermometerCom;
+const char* const File = ThermometerFile;
 const std::string& Frame = ThermometerExampleFrame;  // T1 45.6, T2 -123
-
-Milliseconds Since(Clock::time_point start) { return duration_cast<Milliseconds>(Clock::now() - start); }
 
 // An open at load that takes 5 s, or that does not return until the test
 // lets it: LoadLibrary returns at once, another load meanwhile too, the

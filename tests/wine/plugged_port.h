@@ -24,6 +24,14 @@ constexpr auto BackBound = std::chrono::seconds(10);
 // A wait for something that must come, that only a fault exceeds.
 constexpr auto Generous = std::chrono::seconds(30);
 
+// The driver these tests load, and its port.
+constexpr int ThermometerCom = 2;
+constexpr char ThermometerFile[] = "thermcom2.dll";
+
+inline Milliseconds Since(Clock::time_point start) {
+  return std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
+}
+
 // The adapter out: the port's link leads nowhere, so opens fail. (With no
 // link at all, Wine opens a device of its own that is no serial port.)
 void Unplug(int com);

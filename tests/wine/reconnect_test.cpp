@@ -23,8 +23,8 @@ namespace {
 using std::chrono::duration_cast;
 using std::chrono::seconds;
 
-const int Com = 2;
-const char File[] = "thermcom2.dll";
+const int Com = ThermometerCom;
+const char* const File = ThermometerFile;
 const std::string& Frame = ThermometerExampleFrame;  // T1 45.6, T2 -123
 const std::string OtherFrame = "x00000000200030\r";   // T1 30, T2 20
 const std::string ThirdFrame = "x00000000410072\r";   // T1 72, T2 41

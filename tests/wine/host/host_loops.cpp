@@ -46,9 +46,9 @@
 #include "host_loops.h"
 #include "host_answer.h"
 #include "host_clock.h"
+#include "process_figures.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -82,58 +82,6 @@ constexpr size_t CycleDigitsAt = 11;
 constexpr size_t CycleDigits = 4;
 
 HANDLE Port = INVALID_HANDLE_VALUE;
-
-// The system's handle table as NtQuerySystemInformation gives it (class 16);
-// Wine fills it, while GetProcessHandleCount answers 0 there.
-struct HandleEntry {
-  ULONG ownerPid;
-  BYTE objectType;
-  BYTE flags;
-  USHORT value;
-  PVOID object;
-  ULONG access;
-};
-struct HandleTable {
-  ULONG count;
-  HandleEntry entries[1];
-};
-typedef LONG(WINAPI* QuerySystemInformation)(ULONG, void*, ULONG, ULONG*);
-
-// Handles open in this process; -1 when the table cannot be had.
-long OwnHandles() {
-  constexpr ULONG SystemHandleInformation = 16;
-  constexpr LONG InfoLengthMismatch = static_cast<LONG>(0xC0000004);
-  static std::vector<unsigned char> buffer(1 << 16);
-  const auto query = reinterpret_cast<QuerySystemInformation>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  if (query == nullptr) return -1;
-  LONG status;
-  ULONG needed = 0;
-  while ((status = query(SystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) ==
-         InfoLengthMismatch) {
-    buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-  }
-  if (status != 0) return -1;
-  const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
-  const DWORD self = GetCurrentProcessId();
-  long count = 0;
-  for (ULONG i = 0; i < table->count; ++i) count += table->entries[i].ownerPid == self;
-  return count;
-}
-
-// Threads of this process; -1 when they cannot be listed.
-int OwnThreads() {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    count += entry.th32OwnerProcessID == GetCurrentProcessId();
-  }
-  CloseHandle(snapshot);
-  return count;
-}
 
 // A driver's opening thread ends just after the library it unloaded is
 // gone, and its stack with it: the figures after a loop are taken once the

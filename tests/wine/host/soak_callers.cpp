@@ -34,9 +34,7 @@
 
 #include <windows.h>
 #include <psapi.h>
-#include <tlhelp32.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +43,7 @@
 
 #include "host_answer.h"
 #include "host_clock.h"
+#include "process_figures.h"
 #include "plan_calls.h"
 #include "thread_place.h"
 
@@ -144,74 +143,15 @@ void End(char** args, size_t count) {
   Answer("ok ended=-1 tries=%lu", tries);
 }
 
-unsigned ThreadCount() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  unsigned threads = 0;
-  THREADENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++threads;
-  }
-  CloseHandle(snapshot);
-  return threads;
-}
-
-// One entry of the system's handle table, as NtQuerySystemInformation's
-// SystemHandleInformation class gives it.
-struct SystemHandle {
-  ULONG ownerPid;
-  BYTE objectType;
-  BYTE flags;
-  USHORT value;
-  PVOID object;
-  ULONG access;
-};
-struct SystemHandles {
-  ULONG count;
-  SystemHandle handles[1];
-};
-using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-constexpr ULONG SystemHandleInformation = 16;
-constexpr LONG InfoLengthMismatch = static_cast<LONG>(0xC0000004);
-
-// The process's handles, from the system's handle table in one query. Asking
-// GetHandleInformation of every value below 0x10000 gives the same count
-// but makes 16,383 calls to Wine's server: seconds under an emulated 32-bit
-// Wine with seven callers busy, tens of seconds on a loaded machine.
-// -1 when the table cannot be read.
-long HandleCount() {
-  const auto query = reinterpret_cast<QuerySystemInformation>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-  if (query == nullptr) return -1;
-  std::vector<unsigned char> buffer(256 * 1024);
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    ULONG needed = 0;
-    const LONG status = query(SystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-    if (status == InfoLengthMismatch) {
-      buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-      continue;
-    }
-    if (status != 0) return -1;
-    const auto* table = reinterpret_cast<const SystemHandles*>(buffer.data());
-    long count = 0;
-    for (ULONG i = 0; i < table->count; ++i) {
-      if (table->handles[i].ownerPid == GetCurrentProcessId()) ++count;
-    }
-    return count;
-  }
-  return -1;
-}
-
 void Figures() {
-  const long handles = HandleCount();
+  const long handles = OwnHandles();
   if (handles < 0) return Answer("error the system's handle table cannot be read");
   PROCESS_MEMORY_COUNTERS memory;
   std::memset(&memory, 0, sizeof memory);
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
     return Answer("error GetProcessMemoryInfo failed code=%lu", GetLastError());
   }
-  Answer("ok threads=%u handles=%ld workingset=%llu private=%llu", ThreadCount(), handles,
+  Answer("ok threads=%d handles=%ld workingset=%llu private=%llu", OwnThreads(), handles,
          static_cast<unsigned long long>(memory.WorkingSetSize / 1024),
          static_cast<unsigned long long>(memory.PagefileUsage / 1024));
 }
