@@ -118,7 +118,7 @@ TEST_P(AfterFailure, PortIsReplacedOrKept) {
   ASSERT_EQ(first->Queued(), 0u);
 
   if (f.portGone) Unplug();
-  hook.Rule(f.function, "1", "fail=" + std::to_string(f.error));
+  hook.Rule(std::string(f.function) + " 1 fail=" + std::to_string(f.error));
   const int opensBefore = hook.Calls("CreateFileA");
   const auto failedAt = Clock::now();
   const auto callStart = Clock::now();
@@ -177,7 +177,7 @@ TEST(Reconnect, SlowOpenKeepsNoCallWaiting) {
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
   ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << "no open at load" << TraceText(hook);
-  hook.Rule("CreateFileA", "1", "delay=3000");
+  hook.Rule("CreateFileA 1 delay=3000");
   PtyLine line;
   line.Send(Twice(Frame));
   SharedPrefix().PointPort(Com, line.Device());
@@ -205,7 +205,7 @@ TEST(Reconnect, OpenOutlivingTheUnloadLeavesNoPort) {
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
   ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << "no open at load" << TraceText(hook);
-  hook.Rule("CreateFileA", "1", "hold");
+  hook.Rule("CreateFileA 1 hold");
   PtyLine line;
   SharedPrefix().PointPort(Com, line.Device());
   ASSERT_TRUE(WaitFor([&] {
@@ -332,7 +332,7 @@ TEST_P(ReadsKeepFailing, ForTenSeconds) {
 
   // Bytes queued that no read can take: the status query keeps counting them.
   if (f.portGone) Unplug();
-  hook.Rule("ReadFile", "1-", "fail=" + std::to_string(f.error));
+  hook.Rule("ReadFile 1- fail=" + std::to_string(f.error));
   first->Send(OtherFrame);
   const int opensBefore = hook.Calls("CreateFileA");
   const auto failedAt = Clock::now();
@@ -386,8 +386,8 @@ TEST_P(ReadsKeepFailing, ForTenSeconds) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailing, testing::ValuesIn(FailingReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A host thread ended by TerminateThread while it starts an open attempt,
-// held where the attempt takes its reference on the library or where it
+// A host thread ended as TerminateThread ends it while it starts an open
+// attempt, where the attempt takes its reference on the library or where it
 // creates its thread: the attempt is started again by the next call, the
 // readings come once the port is back, and FreeLibrary still unloads the
 // library and lets the port go (a reference taken and never released would
@@ -395,24 +395,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailing, testing::ValuesIn(FailingReadC
 class EndedInTheStartOfAnAttempt : public testing::TestWithParam<const char*> {};
 
 TEST_P(EndedInTheStartOfAnAttempt, LeavesNoAttemptMarkedAndNoReference) {
-  const std::string heldAt = GetParam();
+  const std::string endedAt = GetParam();
   auto host = StartHost();
   Unplug();
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
   ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << TraceText(hook);
-  hook.Rule(heldAt, "1", "hold");
+  hook.Rule(endedAt + " 1 end");
   char module[24];
   std::snprintf(module, sizeof module, "%llX", static_cast<unsigned long long>(m.Handle()));
   host->Ok(std::string("callers ") + module + " 1 ead.0");
-  ASSERT_TRUE(WaitFor([&] { return hook.Holding() == 1; })) << "no caller was held at " << heldAt << TraceText(hook);
-  host->Ok("stop-terminate 0");
+  ASSERT_TRUE(WaitFor([&] { return hook.Ended() == 1; })) << "no caller was ended in " << endedAt << TraceText(hook);
 
   PtyLine line;
   line.Send(Twice(Frame));
   SharedPrefix().PointPort(Com, line.Device());
   const Polled p = PollUntilChanged(m, DoubleAnswer(0.0), BackBound);
-  EXPECT_EQ(p.answer, DoubleAnswer(45.6)) << "no open after the caller ended in " << heldAt << TraceText(hook);
+  EXPECT_EQ(p.answer, DoubleAnswer(45.6)) << "no open after the caller ended in " << endedAt << TraceText(hook);
   EXPECT_LT(p.longest, CallBound);
   // Still loaded: the library reads on.
   EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(-123.0));

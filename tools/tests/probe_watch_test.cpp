@@ -189,7 +189,7 @@ TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
     const std::string csv = dir / "classe.csv", link = dir / "com2";
     if (!c.before.empty()) std::ofstream(csv, std::ios::binary) << c.before;
     std::vector<std::string> args = {"LC_ALL=C.UTF-8"};
-    for (const std::string& setting : WithPortShim({"PORT_SHIM_PATH=/dev/ttyS1", "PORT_SHIM_AS=" + link})) {
+    for (const std::string& setting : WithPortShim({"PORT_FAULTS_PORT=/dev/ttyS1", "PORT_FAULTS=open 1- as=" + link})) {
       args.push_back(setting);
     }
     args.insert(args.end(), {PROBE, "watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv});
