@@ -39,7 +39,7 @@ TEST_P(SlowOpenAtLoad, KeepsNoLoadWaiting) {
   line.Send(Twice(Frame));
   SharedPrefix().PointPort(Com, line.Device());
   ImportHook hook(*host, File);
-  hook.Rule("CreateFileA", "1", action);
+  hook.Rule("CreateFileA 1 " + action);
   auto start = Clock::now();
   DriverModule m(*host, File);
   const Milliseconds load = Since(start);
@@ -93,7 +93,7 @@ TEST(OpenAtLoad, TheFirstReadWaitsForAnOpenOfHalfASecond) {
   line.Send(Twice(Frame));
   SharedPrefix().PointPort(Com, line.Device());
   ImportHook hook(*host, File);
-  hook.Rule("CreateFileA", "1", "delay=500");
+  hook.Rule("CreateFileA 1 delay=500");
   DriverModule m(*host, File);
   EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6)) << "the first read did not wait for the open at load"
                                                          << TraceText(hook);
@@ -134,7 +134,7 @@ TEST(OpenAtLoad, TitlesOfTwelveDriversThenTheChosenOneReads) {
   line.Send(Twice(Frame));
   SharedPrefix().PointPort(Com, line.Device());
   ImportHook hook(*host, "luxcom2.dll");
-  hook.Rule("CreateFileA", "1", "delay=15000");
+  hook.Rule("CreateFileA 1 delay=15000");
   std::vector<std::string> files;
   for (int n = 1; n <= 8; ++n) files.push_back("thermcom" + std::to_string(n) + ".dll");
   for (int n = 1; n <= 4; ++n) files.push_back("luxcom" + std::to_string(n) + ".dll");

@@ -118,7 +118,7 @@ class AfterFailure : public testing::TestWithParam<LineFailure> {
     ASSERT_EQ(r.first->Queued(), 0u);
 
     if (unplugged) Unplug();
-    r.hook->Rule(f.function, "1", "fail=" + std::to_string(f.error));
+    r.hook->Rule(std::string(f.function) + " 1 fail=" + std::to_string(f.error));
     opensBefore = r.hook->Calls("CreateFileA");
     failedAt = Clock::now();
     EXPECT_EQ(m.Call("ead", {Int(0)}), DoubleAnswer(45.6)) << "the readings did not stand after the failure";
@@ -193,7 +193,7 @@ TEST(Reconnect, SlowOpenKeepsNoCallWaiting) {
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
   ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << "no open at load" << TraceText(hook);
-  hook.Rule("CreateFileA", "1", "delay=3000");
+  hook.Rule("CreateFileA 1 delay=3000");
   PtyLine line;
   line.Send(Twice(Frame));
   SharedPrefix().PointPort(Com, line.Device());
@@ -221,7 +221,7 @@ TEST(Reconnect, OpenOutlivingTheUnloadLeavesNoPort) {
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
   ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << "no open at load" << TraceText(hook);
-  hook.Rule("CreateFileA", "1", "hold");
+  hook.Rule("CreateFileA 1 hold");
   PtyLine line;
   SharedPrefix().PointPort(Com, line.Device());
   ASSERT_TRUE(WaitFor([&] {
@@ -351,7 +351,7 @@ class ReadsKeepFailing : public testing::Test {
     ImportHook& hook = *r.hook;
     // Bytes queued that no read can take: the status query keeps counting them.
     if (unplugged) Unplug();
-    hook.Rule("ReadFile", "1-", "fail=" + std::to_string(error));
+    hook.Rule("ReadFile 1- fail=" + std::to_string(error));
     r.first->Send(OtherFrame);
     const int opensBefore = hook.Calls("CreateFileA");
     const auto failedAt = Clock::now();
@@ -424,8 +424,8 @@ TEST_P(ReadsKeepFailingOnLineErrors, ForTenSecondsThePortIsKept) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailingOnAPulledAdapter, testing::ValuesIn(PulledAdapterReadCases), RowName);
 INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailingOnLineErrors, testing::ValuesIn(LineErrorReadCases), RowName);
 
-// A host thread ended by TerminateThread while it starts an open attempt,
-// held where the attempt takes its reference on the library or where it
+// A host thread ended as TerminateThread ends it while it starts an open
+// attempt, where the attempt takes its reference on the library or where it
 // creates its thread: the attempt is started again by the next call, the
 // readings come once the port is back, and FreeLibrary still unloads the
 // library and lets the port go (a reference taken and never released would
@@ -433,24 +433,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadsKeepFailingOnLineErrors, testing::ValuesIn(
 class EndedInTheStartOfAnAttempt : public testing::TestWithParam<const char*> {};
 
 TEST_P(EndedInTheStartOfAnAttempt, LeavesNoAttemptMarkedAndNoReference) {
-  const std::string heldAt = GetParam();
+  const std::string endedAt = GetParam();
   auto host = StartHost();
   Unplug();
   ImportHook hook(*host, File);
   DriverModule m(*host, File);
   ASSERT_TRUE(WaitFor([&] { return Returned(hook, "CreateFileA") == 1; })) << TraceText(hook);
-  hook.Rule(heldAt, "1", "hold");
+  hook.Rule(endedAt + " 1 end");
   char module[24];
   std::snprintf(module, sizeof module, "%llX", static_cast<unsigned long long>(m.Handle()));
   host->Ok(std::string("callers ") + module + " 1 ead.0");
-  ASSERT_TRUE(WaitFor([&] { return hook.Holding() == 1; })) << "no caller was held at " << heldAt << TraceText(hook);
-  host->Ok("stop-terminate 0");
+  ASSERT_TRUE(WaitFor([&] { return hook.Ended() == 1; })) << "no caller was ended in " << endedAt << TraceText(hook);
 
   PtyLine line;
   line.Send(Twice(Frame));
   SharedPrefix().PointPort(Com, line.Device());
   const Polled p = PollUntilChanged(m, DoubleAnswer(0.0), BackBound);
-  EXPECT_EQ(p.answer, DoubleAnswer(45.6)) << "no open after the caller ended in " << heldAt << TraceText(hook);
+  EXPECT_EQ(p.answer, DoubleAnswer(45.6)) << "no open after the caller ended in " << endedAt << TraceText(hook);
   EXPECT_LT(p.longest, CallBound);
   // Still loaded: the library reads on.
   EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(-123.0));

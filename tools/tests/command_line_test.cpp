@@ -358,19 +358,19 @@ TEST(Probe, InfoGivesTheTextsInUtf8AndTheChannels) {
 TEST(Probe, InfoOnASlowPortSaysTheDriverWaitsForItAndTheDriverStillGetsThePort) {
   struct Case {
     const char* what;
-    std::vector<std::string> settings;
+    std::string faults;
     long opensAtLeast;  // the probe's, the driver's, and its reconnects'
   };
   const Case cases[] = {
-      {"slow open", {"PORT_SHIM_SLOW_OPEN=4"}, 2},
-      {"slow open, the probe's late open let go 12 s later", {"PORT_SHIM_SLOW_OPEN=4", "PORT_SHIM_SLOW_CLOSE=12"}, 3},
+      {"slow open", "open 1- delay=4000", 2},
+      {"slow open, the probe's late open let go 12 s later", "open 1- delay=4000; close 1 delay=12000", 3},
   };
   for (const Case& c : cases) {
     Simulator thermometer({"thermometer", "--t1", "const:21.5"});
     TempDir dir;
-    std::vector<std::string> settings = c.settings;
-    settings.insert(settings.end(), {"PORT_SHIM_PATH=/dev/ttyS1", "PORT_SHIM_AS=" + thermometer.ConnectPath(),
-                                     "PORT_SHIM_OPENS=" + (dir / "opens")});
+    const std::vector<std::string> settings = {"PORT_FAULTS_PORT=/dev/ttyS1",
+                                               "PORT_FAULTS=" + c.faults + "; open 1- as=" + thermometer.ConnectPath(),
+                                               "PORT_FAULTS_OPENS=" + (dir / "opens")};
     const Result r = RunWithEnvironment(WithPortShim(settings), PROBE, {"info", THERMCOM2_SO, "--wait", "40"});
     EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
     EXPECT_EQ(r.err, "probe: /dev/ttyS1, the port of thermcom2.so, did not answer within 1.5 s (a Bluetooth port whose "

@@ -1,19 +1,20 @@
 // Preloaded (LD_PRELOAD) into a native probe: the C library's calls on one
-// device path behave as the environment says, for every caller in the
-// process, the drivers' own open included:
-//   PORT_SHIM_PATH=PATH           the device path it acts on
-//   PORT_SHIM_SLOW_OPEN=SECONDS   an open of it returns only after SECONDS
-//   PORT_SHIM_SLOW_CLOSE=SECONDS  its first close returns, and lets it go,
-//                                 only after SECONDS
-//   PORT_SHIM_AS=PATH             an open of it opens PATH instead (a
-//                                 pseudo-terminal standing for the device)
-//   PORT_SHIM_EMPTY_READS=1       once open, it polls readable at once and
-//                                 every read gives nothing (EAGAIN), as a
-//                                 vanished adapter's driver may answer
-//   PORT_SHIM_READS=FILE          the number of reads made on it is written
-//                                 into FILE when the process ends
-//   PORT_SHIM_OPENS=FILE          and the number of its opens that returned
-//                                 a descriptor
+// device path fail, wait or act otherwise by the port-fault rules of the
+// test library (port_faults.h), for every caller in the process, the
+// drivers' own open included:
+//   PORT_FAULTS_PORT=PATH   the device path they act on
+//   PORT_FAULTS=RULES       e.g. "open 1- delay=4000; close 1 delay=12000":
+//                           open (open64 too) takes delay and as=PATH (the
+//                           path opened instead, a pseudo-terminal standing
+//                           for the device); read takes delay and empty
+//                           (EAGAIN at once, and poll says the port is
+//                           readable, as a vanished adapter's driver may);
+//                           close takes delay; each takes fail=ERRNO
+//   PORT_FAULTS_READS=FILE  the number of reads made on it is written into
+//                           FILE when the process ends
+//   PORT_FAULTS_OPENS=FILE  and the number of its opens that returned a
+//                           descriptor
+// Rules the test library refuses end the process at load, saying why.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,7 +28,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "port_faults.h"
+
 namespace {
+
+enum Function { OpenFunction, ReadFunction, CloseFunction, FunctionCount };
+constexpr unsigned Actions = ActionBit(FaultAction::Fail) | ActionBit(FaultAction::Delay);
+const FaultFunction Functions[FunctionCount] = {
+    {"open", Actions | ActionBit(FaultAction::As)},
+    {"read", Actions | ActionBit(FaultAction::Empty)},
+    {"close", Actions},
+};
 
 // Read once at load, before the program runs: an open made while the
 // dynamic loader holds its lock (dlopen reading a library) must not wait for
@@ -35,10 +46,7 @@ namespace {
 struct Settings {
   bool ready = false;
   char path[256] = "";
-  double slowSeconds = 0;
-  double slowCloseSeconds = 0;
-  char as[256] = "";
-  bool emptyReads = false;
+  PortFaults faults;
   char readsFile[256] = "";
   char opensFile[256] = "";
 };
@@ -69,17 +77,15 @@ __attribute__((constructor)) void Load() {
   Next("read", &NextRead);
   Next("poll", &NextPoll);
   Next("close", &NextClose);
-  Copy("PORT_SHIM_PATH", Shim.path, sizeof Shim.path);
-  char number[64];
-  Copy("PORT_SHIM_SLOW_OPEN", number, sizeof number);
-  Shim.slowSeconds = std::atof(number);
-  Copy("PORT_SHIM_SLOW_CLOSE", number, sizeof number);
-  Shim.slowCloseSeconds = std::atof(number);
-  Copy("PORT_SHIM_AS", Shim.as, sizeof Shim.as);
-  Copy("PORT_SHIM_EMPTY_READS", number, sizeof number);
-  Shim.emptyReads = std::strcmp(number, "1") == 0;
-  Copy("PORT_SHIM_READS", Shim.readsFile, sizeof Shim.readsFile);
-  Copy("PORT_SHIM_OPENS", Shim.opensFile, sizeof Shim.opensFile);
+  Copy("PORT_FAULTS_PORT", Shim.path, sizeof Shim.path);
+  const char* rules = std::getenv("PORT_FAULTS");
+  char message[320];
+  if (rules != nullptr && !ParsePortFaults(rules, Functions, FunctionCount, Shim.faults, message, sizeof message)) {
+    std::fprintf(stderr, "port_shim: PORT_FAULTS: %s\n", message);
+    _exit(125);
+  }
+  Copy("PORT_FAULTS_READS", Shim.readsFile, sizeof Shim.readsFile);
+  Copy("PORT_FAULTS_OPENS", Shim.opensFile, sizeof Shim.opensFile);
   Shim.ready = true;
 }
 
@@ -93,9 +99,9 @@ Call Resolved(Call* call, const char* name) {
 // The descriptors open on the path, as fd + 1 (0: a free cell).
 constexpr size_t OpenMax = 16;
 std::atomic<int> Open[OpenMax];
-std::atomic<long> Reads{0};
-std::atomic<long> Opens{0};
-std::atomic<bool> Closed{false};
+// Calls of each function on the path, which the rules count.
+std::atomic<uint32_t> Calls[FunctionCount];
+std::atomic<long> Opened{0};
 
 bool IsOurs(int fd) {
   for (const std::atomic<int>& cell : Open) {
@@ -119,21 +125,30 @@ bool Untrack(int fd) {
   return false;
 }
 
-void Wait(double seconds) {
-  timespec left{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
+void Wait(uint32_t milliseconds) {
+  timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+// The faults of a call of f on the path, its delay waited out.
+CallFaults Arrive(Function f) {
+  const CallFaults faults = FaultsOn(Shim.faults, f, ++Calls[f]);
+  if (faults.delayMs > 0) Wait(faults.delayMs);
+  if (faults.fail) errno = static_cast<int>(faults.error);
+  return faults;
 }
 
 int OpenThrough(OpenCall next, const char* path, int flags, mode_t mode) {
   if (!Shim.ready || path == nullptr || Shim.path[0] == '\0' || std::strcmp(Shim.path, path) != 0) {
     return next(path, flags, mode);
   }
-  if (Shim.slowSeconds > 0) Wait(Shim.slowSeconds);
-  const int fd = next(Shim.as[0] != '\0' ? Shim.as : path, flags, mode);
+  const CallFaults faults = Arrive(OpenFunction);
+  if (faults.fail) return -1;
+  const int fd = next(faults.as != nullptr ? faults.as : path, flags, mode);
   if (fd >= 0) {
     Track(fd);
-    ++Opens;
+    ++Opened;
   }
   return fd;
 }
@@ -151,8 +166,8 @@ void WriteCount(const char* path, long count) {
 }
 
 __attribute__((destructor)) void WriteCounts() {
-  WriteCount(Shim.readsFile, Reads);
-  WriteCount(Shim.opensFile, Opens);
+  WriteCount(Shim.readsFile, static_cast<long>(Calls[ReadFunction].load()));
+  WriteCount(Shim.opensFile, Opened);
 }
 
 }  // namespace
@@ -177,8 +192,9 @@ int open64(const char* path, int flags, ...) {
 
 ssize_t read(int fd, void* buffer, size_t size) {
   if (IsOurs(fd)) {
-    ++Reads;
-    if (Shim.emptyReads) {
+    const CallFaults faults = Arrive(ReadFunction);
+    if (faults.fail) return -1;
+    if (faults.empty) {
       errno = EAGAIN;
       return -1;
     }
@@ -186,8 +202,9 @@ ssize_t read(int fd, void* buffer, size_t size) {
   return Resolved(&NextRead, "read")(fd, buffer, size);
 }
 
+// A port whose next read is to be empty polls readable at once.
 int poll(pollfd* fds, nfds_t count, int timeoutMs) {
-  if (Shim.emptyReads) {
+  if (FaultsOn(Shim.faults, ReadFunction, Calls[ReadFunction] + 1).empty) {
     int ready = 0;
     for (nfds_t i = 0; i < count; ++i) ready += IsOurs(fds[i].fd) ? 1 : 0;
     if (ready > 0) {
@@ -199,7 +216,7 @@ int poll(pollfd* fds, nfds_t count, int timeoutMs) {
 }
 
 int close(int fd) {
-  if (Untrack(fd) && !Closed.exchange(true) && Shim.slowCloseSeconds > 0) Wait(Shim.slowCloseSeconds);
+  if (Untrack(fd) && Arrive(CloseFunction).fail) return -1;
   return Resolved(&NextClose, "close")(fd);
 }
 

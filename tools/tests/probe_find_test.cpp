@@ -137,7 +137,7 @@ TEST(ProbeFind, EndsOnTimeWhenAPortsOpenNeverReturns) {
   SilentPort away;
   ASSERT_FALSE(away.path.empty());
   ASSERT_TRUE(FramesQueued(t));
-  const Result r = RunWithEnvironment(WithPortShim({"PORT_SHIM_PATH=" + away.path, "PORT_SHIM_SLOW_OPEN=100000"}),
+  const Result r = RunWithEnvironment(WithPortShim({"PORT_FAULTS_PORT=" + away.path, "PORT_FAULTS=open 1- delay=100000000"}),
                                       PROBE, {"find", t, away.path, "--seconds", "2"});
   EXPECT_EQ(r.exitCode, 0) << "(-1: find did not end) " << r.err;
   EXPECT_EQ(r.out, "Listening for 2 s on " + t + ", " + away.path + " (receive only)...\n" +  //

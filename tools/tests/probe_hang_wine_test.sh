@@ -5,8 +5,8 @@
 # (hooked, or as Wine fails it once a terminal's other side closed), and paces
 # reads that return at once with nothing. The ports misbehave
 # through port_hooks.dll, which hooked_start.exe loads into probe.exe: it
-# holds kernel32's serial calls on one port for the probe and the drivers
-# it loads alike.
+# plays port-fault rules (PORT_FAULTS) on kernel32's serial calls on one
+# port (PORT_FAULTS_PORT) for the probe and the drivers it loads alike.
 # usage: probe_hang_wine_test.sh WIN32_BUILD_DIR WIN64_BUILD_DIR INSTRUMENT_SIM WORK_DIR
 set -euo pipefail
 
@@ -23,8 +23,8 @@ fi
 source "$(dirname "$0")/../wine_ports.sh"
 wine_ports_test_start "$work" 3 5 6
 
-# An open that never returns, as far as any run here goes.
-never=100000
+# An open that never returns, as far as any run here goes (milliseconds).
+never=100000000
 
 "$sim" lightmeter --link "$ports/com3" --lux const:450 >"$work/sim-com3.log" 2>&1 &
 pids+=($!)
@@ -47,7 +47,7 @@ for build in "${builds[@]}"; do
   arch=$(basename "$build")
   # find: COM5's open never returns; find ends on time all the same.
   status=0
-  hooked PORT_HOOKS_PORT=COM5 PORT_HOOKS_SLOW_OPEN=$never -- "$build" find COM3 COM5 --seconds 2 \
+  hooked PORT_FAULTS_PORT=COM5 "PORT_FAULTS=CreateFileW 1- delay=$never" -- "$build" find COM3 COM5 --seconds 2 \
     >"$work/out" 2>"$work/err" || status=$?
   expected="Listening for 2 s on COM3, COM5 (receive only)...
 COM3: an LX105 light meter; its driver: x86\\luxcom3.dll for a 32-bit host program, x64\\luxcom3.dll for a 64-bit one
@@ -63,8 +63,8 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
   # driver takes the port on a later reconnect (each as slow): info waits
   # for the first frame as long as that may take.
   status=0
-  hooked LANG=fr_FR.UTF-8 PORT_HOOKS_PORT=COM5 PORT_HOOKS_SLOW_OPEN=4 PORT_HOOKS_EXCLUSIVE=1 -- "$build" info "$build/drivers/thermcom5.dll" \
-    --wait 90 >"$work/out" 2>"$work/err" || status=$?
+  hooked LANG=fr_FR.UTF-8 PORT_FAULTS_PORT=COM5 "PORT_FAULTS=CreateFileW 1- delay=4000; CreateFileW 1- deny" -- \
+    "$build" info "$build/drivers/thermcom5.dll" --wait 90 >"$work/out" 2>"$work/err" || status=$?
   expected="probe : COM5, le port de thermcom5.dll, n'a pas répondu dans un délai de 1,5 s (cela peut arriver avec un port Bluetooth dont l'appareil est éteint) : thermcom5.dll ne lira rien tant que ce port ne répondra pas ; le pilote essaie de l'ouvrir de nouveau environ une fois par seconde"
   [ "$status" = 0 ] || fail "$arch info on a slow port: exit $status"
   [ "$(cat "$work/err")" = "$expected" ] || { fail "$arch info on a slow port, standard error:"; diff <(echo "$expected") "$work/err" || true; }
@@ -72,7 +72,7 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
 
   # line: COM5's status query fails after three good ones: gone, said, ended.
   status=0
-  hooked PORT_HOOKS_PORT=COM5 PORT_HOOKS_GONE=3 -- "$build" line COM5 --seconds 200 >"$work/out" 2>"$work/err" || status=$?
+  hooked PORT_FAULTS_PORT=COM5 "PORT_FAULTS=ClearCommError 4- fail=22" -- "$build" line COM5 --seconds 200 >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 1 ] || fail "$arch line on a port that goes: exit $status (124: it never ended)"
   grep -qxE 'probe: COM5: the port is gone \(.*\); is the adapter still plugged in, its device switched on\?' "$work/err" ||
     fail "$arch line on a port that goes, standard error: $(cat "$work/err")"
@@ -83,7 +83,7 @@ COM5: did not answer in time; a Bluetooth port whose device is off can do this"
   # second), never in a busy loop, which makes thousands of reads a second.
   status=0
   rm -f "$work/reads"
-  hooked PORT_HOOKS_PORT=COM5 PORT_HOOKS_EMPTY_READS=1 PORT_HOOKS_READS="$(winepath -w "$work/reads" 2>/dev/null)" -- \
+  hooked PORT_FAULTS_PORT=COM5 "PORT_FAULTS=ReadFile 1- empty" PORT_FAULTS_READS="$(winepath -w "$work/reads" 2>/dev/null)" -- \
     "$build" line COM5 --seconds 3 >"$work/out" 2>"$work/err" || status=$?
   reads=$(cat "$work/reads" 2>/dev/null || echo none)
   [ "$status" = 0 ] || fail "$arch line on empty reads: exit $status: $(cat "$work/err")"
@@ -114,7 +114,7 @@ PY
   pids+=($helper)
   wine_ports_wait_links "$ports" 6 || fail "no link to COM6"
   status=0
-  hooked PORT_HOOKS_PORT=COM6 PORT_HOOKS_READS="$(winepath -w "$work/reads" 2>/dev/null)" -- "$build" line COM6 --seconds 3 \
+  hooked PORT_FAULTS_PORT=COM6 PORT_FAULTS_READS="$(winepath -w "$work/reads" 2>/dev/null)" -- "$build" line COM6 --seconds 3 \
     >"$work/out" 2>"$work/err" &
   line=$!
   for _ in $(seq 1200); do grep -q '^listening on COM6' "$work/out" 2>/dev/null && break; sleep 0.1; done

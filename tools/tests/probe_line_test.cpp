@@ -180,8 +180,8 @@ TEST(ProbeLine, ReadsAPortThatAnswersAtOnceWithNothingWithoutABusyLoop) {
   TempDir dir;
   const std::string reads = dir / "reads";
   const Result r =
-      RunWithEnvironment(WithPortShim({"PORT_SHIM_PATH=" + port, "PORT_SHIM_EMPTY_READS=1",
-                                       "PORT_SHIM_READS=" + reads}),
+      RunWithEnvironment(WithPortShim({"PORT_FAULTS_PORT=" + port, "PORT_FAULTS=read 1- empty",
+                                       "PORT_FAULTS_READS=" + reads}),
                          PROBE, {"line", port, "--seconds", "3"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const long count = std::atol(ReadFile(reads).c_str());

@@ -190,7 +190,8 @@ TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
     if (!c.before.empty()) std::ofstream(csv, std::ios::binary) << c.before;
     std::vector<std::string> args = {"watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv};
     if (!c.before.empty()) args.push_back("--append");
-    std::vector<std::string> environment = WithPortShim({"PORT_SHIM_PATH=/dev/ttyS1", "PORT_SHIM_AS=" + link});
+    std::vector<std::string> environment =
+        WithPortShim({"PORT_FAULTS_PORT=/dev/ttyS1", "PORT_FAULTS=open 1- as=" + link});
     environment.push_back("LC_ALL=C.UTF-8");
     Background probe(PROBE, args, environment);
     auto waitFor = [](const std::function<bool()>& done) {

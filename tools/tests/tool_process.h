@@ -18,8 +18,9 @@ inline Result RunWithEnvironment(const std::vector<std::string>& environment, co
 }
 
 // The environment for RunWithEnvironment that preloads port_shim.so into
-// the tool, with its settings ("PORT_SHIM_PATH=/dev/ttyS1", ...): one device
-// path's open slowed or sent elsewhere, its reads emptied or counted.
+// the tool, with its settings ("PORT_FAULTS_PORT=/dev/ttyS1",
+// "PORT_FAULTS=open 1- delay=4000", ...): one device path's calls failed,
+// slowed, its open sent elsewhere, its reads emptied or counted.
 std::vector<std::string> WithPortShim(std::vector<std::string> settings);
 
 // Exactly one line, ended by its newline.

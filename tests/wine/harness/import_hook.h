@@ -1,7 +1,8 @@
 #pragma once
 // The test host's hook on a DLL's kernel32 port calls (host/import_hook.cpp),
-// driven from the test: arm it for a load, script failures and delays, read
-// the counts and the trace of every call the DLL made through it.
+// driven from the test: arm it for a load, script failures, delays, held
+// calls and ended threads by port-fault rules (port_faults.h), read the
+// counts and the trace of every call the DLL made through it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct HookedCall {
   uint64_t handle = 0;  // 0 for CreateFile
   uint64_t result = 0;  // CreateFile: the handle opened; else the BOOL
   uint32_t error = 0;   // 0 when the call succeeded
+  bool ended = false;   // its thread was ended there by an end rule
   uint32_t milliseconds = 0;
   uint32_t repeat = 1;
 };
@@ -28,8 +30,9 @@ class ImportHook {
   // host's counts, trace and rules start again.
   ImportHook(HostProcess& host, const std::string& file);
 
-  // hook-rule: ACTION on FUNCTION's calls (N, N-M or N-) counted from now.
-  void Rule(const std::string& function, const std::string& calls, const std::string& action);
+  // hook-rule: "FUNCTION CALLS ACTION[; ...]", the calls counted from now;
+  // ACTION fail=E, delay=MS, hold or end.
+  void Rule(const std::string& rules);
   // Lets held calls go on.
   void Release();
   // Ends every rule: later calls pass as they come.
@@ -37,6 +40,8 @@ class ImportHook {
 
   bool Hooked();
   int Holding();
+  // Threads that an end rule ended, and that are gone.
+  int Ended();
   // The host's command thread, the one every host call comes on.
   uint32_t CommandThread();
   // Calls of function so far.

@@ -2,36 +2,37 @@
 // the kernel32 functions it uses on its port and to start its open
 // attempts, so that a test can make happen what a pty cannot: a status
 // query or reads failing as on a pulled adapter, an open that takes seconds
-// or does not return, a caller held at the start of an attempt.
+// or does not return, a caller held or ended at the start of an attempt.
 //
 //   hook-load NAME                  -> ok
 //       the next module loaded whose file name is NAME (any case) has its
 //       imports of the functions below pointed at the host before its
 //       start-up runs, so its calls at load, from the host's calls and from
-//       threads of its own all pass through the hook. Counts, trace and
-//       rules start again; held calls are let go.
-//   hook-rule FUNCTION N[-[M]] ACTION -> ok
-//       applies ACTION to FUNCTION's Nth call from now (N-M: the Nth to the
-//       Mth; N-: the Nth and every later one), N and M decimal. ACTION:
-//         fail=E      the call is not made; it fails with error E (decimal)
-//         delay=MS    the call is made after MS milliseconds
-//         hold        the call is made once hook-release comes
+//       threads of its own all pass through the hook. Counts, trace, rules
+//       and ended threads start again; held calls are let go.
+//   hook-rule RULES                 -> ok
+//       port-fault rules (port_faults.h: "FUNCTION CALLS ACTION; ..."),
+//       their calls counted from now, on any function below, with the
+//       actions fail=E, delay=MS, hold (the call is made once hook-release
+//       comes) and end (the thread is ended there by TerminateThread).
 //   hook-release                    -> ok
 //       lets every held call go on, and those held later.
 //   hook-clear                      -> ok
 //       ends every rule: later calls pass as they come.
-//   hook-counts                     -> ok hooked=0|1 held=N thread=T FUNCTION=N ...
-//       whether the module was hooked, the calls being held now, the host's
-//       command thread, and the calls per function (decimal).
+//   hook-counts                     -> ok hooked=0|1 held=N ended=N thread=T FUNCTION=N ...
+//       whether the module was hooked, the calls being held now, the
+//       threads an end rule ended that are gone, the host's command
+//       thread, and the calls per function (decimal).
 //   hook-trace FROM                 -> ok next=K trace=ENTRY,ENTRY,...
 //       the calls from the FROMth on (from 0; K is where the next look
 //       starts), at most MaxReported per answer, in the order they began
 //       (the order they passed the hook). ENTRY is
 //       FUNCTION/THREAD/HANDLE/RESULT/ERROR/MS[*REPEAT]: thread id, handle
 //       and result in hex (CreateFile: no handle, 0; result the handle
-//       opened), the error (decimal, 0 when the call succeeded), the call's
-//       milliseconds including a scripted delay; REPEAT for that many equal
-//       calls in a row (MS their longest). An empty trace is "trace=-".
+//       opened), the error (decimal, 0 when the call succeeded; "end", with
+//       handle and result 0, for a call whose thread was ended there), the
+//       call's milliseconds including a scripted delay; REPEAT for that many
+//       equal calls in a row (MS their longest). An empty trace is "trace=-".
 //
 // Hooks are written for threads stopped anywhere: no lock is taken, and a
 // held call waits on an event only.
@@ -48,6 +49,7 @@
 
 #include "code_patch.h"
 #include "host_answer.h"
+#include "port_faults.h"
 
 namespace {
 
@@ -66,8 +68,17 @@ enum Function {
   FunctionCount
 };
 
+constexpr unsigned Actions = ActionBit(FaultAction::Fail) | ActionBit(FaultAction::Delay) |
+                             ActionBit(FaultAction::Hold) | ActionBit(FaultAction::End);
+// The functions by name, in the order above, and what rules may do to them.
+const FaultFunction Names[FunctionCount] = {
+    {"CreateFileA", Actions},    {"CreateFileW", Actions},        {"SetupComm", Actions},
+    {"GetCommState", Actions},   {"SetCommState", Actions},       {"SetCommTimeouts", Actions},
+    {"ClearCommError", Actions}, {"ReadFile", Actions},           {"CloseHandle", Actions},
+    {"GetModuleHandleExW", Actions}, {"CreateThread", Actions},
+};
+
 struct Hooked {
-  const char* name;
   void* hook;
   void* system = nullptr;  // what the import led to before
 };
@@ -78,15 +89,10 @@ F System(Function f) {
   return reinterpret_cast<F>(Functions[f].system);
 }
 
-// A script rule: calls first to last (ordinals from 1) of one function.
-enum class Action { Fail, Delay, Hold };
+// A rule of hook-rule, its calls counted from the hook's start.
 struct Rule {
   std::atomic<bool> active{false};
-  Function function = FunctionCount;
-  uint32_t first = 0;
-  uint32_t last = 0;
-  Action action = Action::Fail;
-  DWORD value = 0;
+  PortFault fault;
 };
 constexpr size_t MaxRules = 32;
 Rule Rules[MaxRules];
@@ -99,6 +105,7 @@ struct TraceEntry {
   uintptr_t handle;
   uintptr_t result;
   DWORD error;
+  bool ended;
   DWORD milliseconds;
 };
 // Enough for minutes of one-byte reads; later calls are counted only.
@@ -109,6 +116,10 @@ constexpr uint32_t MaxReported = 512;
 
 std::atomic<uint32_t> Calls[FunctionCount];
 std::atomic<int> Holding{0};
+// The threads an end rule ended, each a handle of its own to wait on.
+constexpr size_t MaxEnded = 32;
+std::atomic<HANDLE> Ended[MaxEnded];
+std::atomic<size_t> EndedCount{0};
 std::atomic<bool> ModuleHooked{false};
 HANDLE Released = nullptr;  // manual reset
 char Armed[MAX_PATH];       // the file name hook-load waits for; "" when none
@@ -123,40 +134,80 @@ struct Passage {
   DWORD error = 0;
 };
 
+void Record(const Passage& p, uintptr_t handle, uintptr_t result, DWORD error, bool ended) {
+  if (p.slot >= TraceCapacity) return;
+  TraceEntry& e = Trace[p.slot];
+  e.function = p.function;
+  e.thread = GetCurrentThreadId();
+  e.handle = handle;
+  e.result = result;
+  e.error = error;
+  e.ended = ended;
+  e.milliseconds = GetTickCount() - p.start;
+  e.ready.store(true);
+}
+
+// The threads an end rule holds, waiting for the ender thread to end them.
+std::atomic<HANDLE> Ending[MaxEnded];
+HANDLE EndRequested = nullptr;  // auto reset
+
+// Ends held callers with TerminateThread from a thread of its own, as a
+// host thread is ended by another: a thread that ends itself with
+// TerminateThread runs Wine's own thread exit, which is not what is tested
+// (and under an emulated 32-bit Wine it has broken later loads).
+DWORD WINAPI Ender(LPVOID) {
+  for (;;) {
+    WaitForSingleObject(EndRequested, INFINITE);
+    for (std::atomic<HANDLE>& slot : Ending) {
+      if (HANDLE thread = slot.exchange(nullptr)) {
+        TerminateThread(thread, 0xDEAD);
+        CloseHandle(thread);
+      }
+    }
+  }
+}
+
+// Ends the calling thread where it stands, as TerminateThread from another
+// thread does: no thread notification runs, nothing it holds is let go.
+void EndHere(const Passage& p) {
+  Record(p, 0, 0, 0, true);
+  HANDLE self = nullptr;
+  HANDLE ending = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, SYNCHRONIZE, FALSE, 0);
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &ending, THREAD_TERMINATE, FALSE, 0);
+  const size_t i = EndedCount.fetch_add(1);
+  if (i < MaxEnded) {
+    Ended[i].store(self);
+    Ending[i].store(ending);
+    SetEvent(EndRequested);
+  }
+  for (;;) Sleep(INFINITE);  // until the ender ends it
+}
+
 Passage Arrive(Function f) {
   Passage p{f, TraceNext.fetch_add(1), GetTickCount()};
   const uint32_t ordinal = Calls[f].fetch_add(1) + 1;
+  CallFaults faults;
   const size_t rules = RuleCount.load();
   for (size_t i = 0; i < rules; ++i) {
-    const Rule& r = Rules[i];
-    if (!r.active.load() || r.function != f || ordinal < r.first || ordinal > r.last) continue;
-    if (r.action == Action::Fail) {
-      p.fail = true;
-      p.error = r.value;
-    } else if (r.action == Action::Delay) {
-      Sleep(r.value);
-    } else {
-      ++Holding;
-      WaitForSingleObject(Released, INFINITE);
-      --Holding;
-    }
+    if (Rules[i].active.load() && Covers(Rules[i].fault, f, ordinal)) AddFault(Rules[i].fault, faults);
   }
+  if (faults.delayMs > 0) Sleep(faults.delayMs);
+  if (faults.hold) {
+    ++Holding;
+    WaitForSingleObject(Released, INFINITE);
+    --Holding;
+  }
+  if (faults.end) EndHere(p);
+  p.fail = faults.fail;
+  p.error = faults.error;
   return p;
 }
 
 // Records the call; a failed call's error is set again for the caller.
 void Leave(const Passage& p, uintptr_t handle, uintptr_t result, bool failed) {
   const DWORD error = failed ? (p.fail ? p.error : GetLastError()) : 0;
-  if (p.slot < TraceCapacity) {
-    TraceEntry& e = Trace[p.slot];
-    e.function = p.function;
-    e.thread = GetCurrentThreadId();
-    e.handle = handle;
-    e.result = result;
-    e.error = error;
-    e.milliseconds = GetTickCount() - p.start;
-    e.ready.store(true);
-  }
+  Record(p, handle, result, error, false);
   if (failed) SetLastError(error);
 }
 
@@ -222,17 +273,17 @@ void* OnHandle() {
 }
 
 Hooked Functions[FunctionCount] = {
-    {"CreateFileA", reinterpret_cast<void*>(&HookCreateFileA)},
-    {"CreateFileW", reinterpret_cast<void*>(&HookCreateFileW)},
-    {"SetupComm", OnHandle<SetupCommFunction, DWORD, DWORD>()},
-    {"GetCommState", OnHandle<GetCommStateFunction, LPDCB>()},
-    {"SetCommState", OnHandle<SetCommStateFunction, LPDCB>()},
-    {"SetCommTimeouts", OnHandle<SetCommTimeoutsFunction, LPCOMMTIMEOUTS>()},
-    {"ClearCommError", OnHandle<ClearCommErrorFunction, LPDWORD, LPCOMSTAT>()},
-    {"ReadFile", reinterpret_cast<void*>(&HookReadFile)},
-    {"CloseHandle", OnHandle<CloseHandleFunction>()},
-    {"GetModuleHandleExW", reinterpret_cast<void*>(&HookGetModuleHandleExW)},
-    {"CreateThread", reinterpret_cast<void*>(&HookCreateThread)},
+    {reinterpret_cast<void*>(&HookCreateFileA)},
+    {reinterpret_cast<void*>(&HookCreateFileW)},
+    {OnHandle<SetupCommFunction, DWORD, DWORD>()},
+    {OnHandle<GetCommStateFunction, LPDCB>()},
+    {OnHandle<SetCommStateFunction, LPDCB>()},
+    {OnHandle<SetCommTimeoutsFunction, LPCOMMTIMEOUTS>()},
+    {OnHandle<ClearCommErrorFunction, LPDWORD, LPCOMSTAT>()},
+    {reinterpret_cast<void*>(&HookReadFile)},
+    {OnHandle<CloseHandleFunction>()},
+    {reinterpret_cast<void*>(&HookGetModuleHandleExW)},
+    {reinterpret_cast<void*>(&HookCreateThread)},
 };
 
 // The loader's notice of a module just mapped, its imports bound and its
@@ -257,11 +308,12 @@ typedef VOID(CALLBACK* LoadNoticeFunction)(ULONG, const LoadNotice*, PVOID);
 typedef LONG(NTAPI* RegisterLoadNotice)(ULONG, LoadNoticeFunction, PVOID, PVOID*);
 
 void HookModule(HMODULE module) {
-  for (Hooked& h : Functions) {
+  for (int f = 0; f < FunctionCount; ++f) {
     void* previous = nullptr;
     // A function the module does not import keeps no system entry; the
     // module cannot call it through the hook either.
-    if (PointImport(module, h.name, h.hook, &previous) && previous != nullptr) h.system = previous;
+    Hooked& h = Functions[f];
+    if (PointImport(module, Names[f].name, h.hook, &previous) && previous != nullptr) h.system = previous;
   }
   ModuleHooked.store(true);
 }
@@ -294,12 +346,22 @@ void Load(char** args, size_t count) {
   if (count != 2 || std::strlen(args[1]) >= sizeof Armed) return Answer("error usage: hook-load NAME");
   if (Released == nullptr) Released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (Released == nullptr) return Answer("error hook-load: no event code=%lu", GetLastError());
+  if (EndRequested == nullptr) {
+    EndRequested = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE ender = EndRequested != nullptr ? CreateThread(nullptr, 64 * 1024, Ender, nullptr, 0, nullptr) : nullptr;
+    if (ender == nullptr) return Answer("error hook-load: no ender thread code=%lu", GetLastError());
+    CloseHandle(ender);
+  }
   if (!Listening()) return Answer("error hook-load: no load notices from the loader");
   SetEvent(Released);
   RuleCount.store(0);
   for (Rule& r : Rules) r.active.store(false);
   for (auto& c : Calls) c.store(0);
   for (TraceEntry& e : Trace) e.ready.store(false);
+  for (std::atomic<HANDLE>& h : Ended) {
+    if (HANDLE ended = h.exchange(nullptr)) CloseHandle(ended);
+  }
+  EndedCount.store(0);
   TraceNext.store(0);
   ModuleHooked.store(false);
   ResetEvent(Released);
@@ -315,51 +377,46 @@ bool ParseDecimal(const char* text, char** end, unsigned long* value) {
 }
 
 void AddRule(char** args, size_t count) {
-  if (count != 4) return Answer("error usage: hook-rule FUNCTION N[-[M]] fail=E|delay=MS|hold");
-  int f = 0;
-  while (f < FunctionCount && std::strcmp(Functions[f].name, args[1]) != 0) ++f;
-  if (f == FunctionCount) return Answer("error hook-rule: no hooked function %s", args[1]);
-  char* end;
-  unsigned long first, last;
-  if (!ParseDecimal(args[2], &end, &first) || first == 0) return Answer("error hook-rule: bad calls %s", args[2]);
-  if (*end == '\0') {
-    last = first;
-  } else if (std::strcmp(end, "-") == 0) {
-    last = 0xFFFFFFFFul;
-  } else if (*end != '-' || !ParseDecimal(end + 1, &end, &last) || *end != '\0' || last < first) {
-    return Answer("error hook-rule: bad calls %s", args[2]);
+  if (count < 2) return Answer("error usage: hook-rule FUNCTION CALLS ACTION[; ...]");
+  char text[512] = "";
+  size_t length = 0;
+  for (size_t i = 1; i < count; ++i) {
+    const int added = std::snprintf(text + length, sizeof text - length, "%s%s", i == 1 ? "" : " ", args[i]);
+    if (added < 0 || static_cast<size_t>(added) >= sizeof text - length) return Answer("error hook-rule: too long");
+    length += static_cast<size_t>(added);
   }
-  Action action;
-  unsigned long value = 0;
-  if (std::strncmp(args[3], "fail=", 5) == 0 && ParseDecimal(args[3] + 5, &end, &value) && *end == '\0') {
-    action = Action::Fail;
-  } else if (std::strncmp(args[3], "delay=", 6) == 0 && ParseDecimal(args[3] + 6, &end, &value) && *end == '\0') {
-    action = Action::Delay;
-  } else if (std::strcmp(args[3], "hold") == 0) {
-    action = Action::Hold;
-  } else {
-    return Answer("error hook-rule: bad action %s", args[3]);
+  static PortFaults parsed;
+  parsed.count = 0;
+  char message[320];
+  if (!ParsePortFaults(text, Names, FunctionCount, parsed, message, sizeof message)) {
+    return Answer("error hook-rule: %s", message);
   }
-  const size_t i = RuleCount.load();
-  if (i == MaxRules) return Answer("error hook-rule: no room for more rules");
-  Rule& r = Rules[i];
-  const uint32_t before = Calls[f].load();
-  r.function = static_cast<Function>(f);
-  r.first = before + static_cast<uint32_t>(first);
-  r.last = last == 0xFFFFFFFFul ? UINT32_MAX : before + static_cast<uint32_t>(last);
-  r.action = action;
-  r.value = static_cast<DWORD>(value);
-  r.active.store(true);
-  RuleCount.store(i + 1);
+  const size_t first = RuleCount.load();
+  if (first + parsed.count > MaxRules) return Answer("error hook-rule: no room for more rules");
+  for (size_t i = 0; i < parsed.count; ++i) {
+    Rule& r = Rules[first + i];
+    r.fault = parsed.rules[i];
+    // Calls counted from now.
+    const uint32_t before = Calls[r.fault.function].load();
+    r.fault.first += before;
+    if (r.fault.last != EveryLaterCall) r.fault.last += before;
+    r.active.store(true);
+  }
+  RuleCount.store(first + parsed.count);
   Answer("ok");
 }
 
 void Counts() {
   char text[1024];
-  int length = std::snprintf(text, sizeof text, "ok hooked=%d held=%d thread=%lX", ModuleHooked.load() ? 1 : 0,
-                             Holding.load(), CommandThread);
+  int ended = 0;
+  for (const std::atomic<HANDLE>& h : Ended) {
+    const HANDLE thread = h.load();
+    ended += thread != nullptr && WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+  }
+  int length = std::snprintf(text, sizeof text, "ok hooked=%d held=%d ended=%d thread=%lX",
+                             ModuleHooked.load() ? 1 : 0, Holding.load(), ended, CommandThread);
   for (int f = 0; f < FunctionCount; ++f) {
-    length += std::snprintf(text + length, sizeof text - length, " %s=%lu", Functions[f].name,
+    length += std::snprintf(text + length, sizeof text - length, " %s=%lu", Names[f].name,
                             static_cast<unsigned long>(Calls[f].load()));
   }
   Answer("%s", text);
@@ -367,7 +424,7 @@ void Counts() {
 
 bool SameCall(const TraceEntry& a, const TraceEntry& b) {
   return a.function == b.function && a.thread == b.thread && a.handle == b.handle && a.result == b.result &&
-         a.error == b.error;
+         a.error == b.error && a.ended == b.ended;
 }
 
 void ReportTrace(char** args, size_t count) {
@@ -387,9 +444,11 @@ void ReportTrace(char** args, size_t count) {
       if (Trace[i + repeat].milliseconds > longest) longest = Trace[i + repeat].milliseconds;
       ++repeat;
     }
-    length += std::snprintf(text + length, sizeof text - length, "%s%s/%lX/%llX/%llX/%lu/%lu", length == 0 ? "" : ",",
-                            Functions[e.function].name, e.thread, static_cast<unsigned long long>(e.handle),
-                            static_cast<unsigned long long>(e.result), e.error, longest);
+    char error[16] = "end";
+    if (!e.ended) std::snprintf(error, sizeof error, "%lu", e.error);
+    length += std::snprintf(text + length, sizeof text - length, "%s%s/%lX/%llX/%llX/%s/%lu", length == 0 ? "" : ",",
+                            Names[e.function].name, e.thread, static_cast<unsigned long long>(e.handle),
+                            static_cast<unsigned long long>(e.result), error, longest);
     if (repeat > 1) length += std::snprintf(text + length, sizeof text - length, "*%lu", static_cast<unsigned long>(repeat));
     i += repeat;
   }

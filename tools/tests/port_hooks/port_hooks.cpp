@@ -1,20 +1,22 @@
 // Loaded into a program by hooked_start.exe: the kernel32 calls on one port
-// (PORT_HOOKS_PORT, e.g. COM5, however the caller writes it: com5, COM5:,
-// \\.\COM5) behave as the environment says, for every caller in the
-// process, the drivers' own open included:
-//   PORT_HOOKS_SLOW_OPEN=SECONDS  its open returns only after SECONDS
-//   PORT_HOOKS_GONE=N             ClearCommError on it fails after N calls
-//                                 that succeed (ERROR_BAD_COMMAND, as for
-//                                 an adapter pulled out)
-//   PORT_HOOKS_EXCLUSIVE=1        an open of it while the process holds it
-//                                 open fails with ERROR_ACCESS_DENIED, as
-//                                 Windows refuses a second open of a port
-//                                 (Wine lets it open twice)
-//   PORT_HOOKS_EMPTY_READS=1      ReadFile on it returns at once with
-//                                 nothing, as some drivers of a vanished
-//                                 adapter do
-//   PORT_HOOKS_READS=FILE         the number of ReadFile calls made on it is
-//                                 written into FILE when the process ends
+// fail, wait or act otherwise by the port-fault rules of the test library
+// (port_faults.h), for every caller in the process, the drivers' own open
+// included:
+//   PORT_FAULTS_PORT=PORT   e.g. COM5, however a caller writes it (com5,
+//                           COM5:, \\.\COM5)
+//   PORT_FAULTS=RULES       e.g. "ClearCommError 4- fail=22" (gone after
+//                           three good status queries, as a pulled adapter):
+//                           CreateFileW, ClearCommError and ReadFile take
+//                           fail=E and delay=MS; CreateFileW deny (an open
+//                           while the process holds the port open fails
+//                           with ERROR_ACCESS_DENIED, as Windows refuses a
+//                           second open, where Wine lets it open twice);
+//                           ReadFile empty (a read that is not overlapped
+//                           returns at once with nothing, as some drivers of
+//                           a vanished adapter do)
+//   PORT_FAULTS_READS=FILE  the number of ReadFile calls made on it is
+//                           written into FILE when the process ends
+// Rules the test library refuses fail the load, saying why.
 #include <windows.h>
 
 #include <atomic>
@@ -24,18 +26,24 @@
 #include <string>
 
 #include "hot_patch.h"
+#include "port_faults.h"
 
 namespace {
 
+enum Function { CreateFileWFunction, ClearCommErrorFunction, ReadFileFunction, FunctionCount };
+constexpr unsigned Actions = ActionBit(FaultAction::Fail) | ActionBit(FaultAction::Delay);
+const FaultFunction Functions[FunctionCount] = {
+    {"CreateFileW", Actions | ActionBit(FaultAction::Deny)},
+    {"ClearCommError", Actions},
+    {"ReadFile", Actions | ActionBit(FaultAction::Empty)},
+};
+
 std::wstring Port;
-DWORD SlowOpenMs = 0;
-long GoneAfter = -1;
-bool EmptyReads = false;
-bool Exclusive = false;
+PortFaults Faults;
 std::wstring ReadsFile;
 
-std::atomic<long> StatusCalls{0};
-std::atomic<long> Reads{0};
+// Calls of each function on the port, which the rules count.
+std::atomic<uint32_t> Calls[FunctionCount];
 constexpr size_t HandlesMax = 64;
 std::atomic<HANDLE> Handles[HandlesMax];
 
@@ -75,16 +83,26 @@ bool IsPortHandleHeld() {
   return false;
 }
 
+// The faults of a call of f on the port, its delay waited out; a failure's
+// error is set for the caller.
+CallFaults Arrive(Function f) {
+  const CallFaults faults = FaultsOn(Faults, f, ++Calls[f]);
+  if (faults.delayMs > 0) Sleep(faults.delayMs);
+  if (faults.fail) SetLastError(faults.error);
+  return faults;
+}
+
 HANDLE WINAPI HookCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                               DWORD disposition, DWORD flags, HANDLE model) {
-  const bool port = IsPort(name);
-  if (port && SlowOpenMs > 0) Sleep(SlowOpenMs);
-  if (port && Exclusive && IsPortHandleHeld()) {
+  if (!IsPort(name)) return OriginalCreateFileW(name, access, share, security, disposition, flags, model);
+  const CallFaults faults = Arrive(CreateFileWFunction);
+  if (faults.deny && IsPortHandleHeld()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
+  if (faults.fail) return INVALID_HANDLE_VALUE;
   HANDLE handle = OriginalCreateFileW(name, access, share, security, disposition, flags, model);
-  if (port && handle != INVALID_HANDLE_VALUE) {
+  if (handle != INVALID_HANDLE_VALUE) {
     for (std::atomic<HANDLE>& h : Handles) {
       HANDLE free = nullptr;
       if (h.compare_exchange_strong(free, handle)) break;
@@ -94,19 +112,16 @@ HANDLE WINAPI HookCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURIT
 }
 
 BOOL WINAPI HookClearCommError(HANDLE handle, LPDWORD errors, LPCOMSTAT status) {
-  if (GoneAfter >= 0 && IsPortHandle(handle) && StatusCalls++ >= GoneAfter) {
-    SetLastError(ERROR_BAD_COMMAND);
-    return FALSE;
-  }
+  if (IsPortHandle(handle) && Arrive(ClearCommErrorFunction).fail) return FALSE;
   return OriginalClearCommError(handle, errors, status);
 }
 
 BOOL WINAPI HookReadFile(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
   if (IsPortHandle(handle)) {
-    ++Reads;
-    if (EmptyReads && overlapped == nullptr) {
+    const CallFaults faults = Arrive(ReadFileFunction);
+    if (faults.fail || (faults.empty && overlapped == nullptr)) {
       if (read != nullptr) *read = 0;
-      return TRUE;
+      return faults.fail ? FALSE : TRUE;
     }
   }
   return OriginalReadFile(handle, buffer, size, read, overlapped);
@@ -126,6 +141,20 @@ std::wstring Environment(const wchar_t* name) {
   return size > 0 && size < sizeof value / sizeof value[0] ? std::wstring(value, size) : std::wstring();
 }
 
+bool ReadFaults() {
+  char rules[1024];
+  const DWORD size = GetEnvironmentVariableA("PORT_FAULTS", rules, sizeof rules);
+  if (size == 0) return true;
+  char message[320];
+  if (size >= sizeof rules) {
+    std::snprintf(message, sizeof message, "longer than %d characters", static_cast<int>(sizeof rules) - 1);
+  } else if (ParsePortFaults(rules, Functions, FunctionCount, Faults, message, sizeof message)) {
+    return true;
+  }
+  std::fprintf(stderr, "port_hooks: PORT_FAULTS: %s\n", message);
+  return false;
+}
+
 template <typename Call>
 bool Patch(const char* name, void* replacement, Call* original) {
   HMODULE base = GetModuleHandleW(L"kernelbase.dll");
@@ -137,14 +166,9 @@ bool Patch(const char* name, void* replacement, Call* original) {
 }
 
 bool Start() {
-  Port = Upper(Environment(L"PORT_HOOKS_PORT"));
-  const std::wstring slow = Environment(L"PORT_HOOKS_SLOW_OPEN");
-  const std::wstring gone = Environment(L"PORT_HOOKS_GONE");
-  ReadsFile = Environment(L"PORT_HOOKS_READS");
-  EmptyReads = Environment(L"PORT_HOOKS_EMPTY_READS") == L"1";
-  Exclusive = Environment(L"PORT_HOOKS_EXCLUSIVE") == L"1";
-  if (!slow.empty()) SlowOpenMs = static_cast<DWORD>(std::wcstod(slow.c_str(), nullptr) * 1000);
-  if (!gone.empty()) GoneAfter = std::wcstol(gone.c_str(), nullptr, 10);
+  Port = Upper(Environment(L"PORT_FAULTS_PORT"));
+  ReadsFile = Environment(L"PORT_FAULTS_READS");
+  if (!ReadFaults()) return false;
   return Patch("CreateFileW", reinterpret_cast<void*>(&HookCreateFileW), &OriginalCreateFileW) &&
          Patch("ClearCommError", reinterpret_cast<void*>(&HookClearCommError), &OriginalClearCommError) &&
          Patch("ReadFile", reinterpret_cast<void*>(&HookReadFile), &OriginalReadFile) &&
@@ -157,7 +181,7 @@ void WriteReads() {
                                     nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   char text[32];
-  const int length = std::snprintf(text, sizeof text, "%ld\n", Reads.load());
+  const int length = std::snprintf(text, sizeof text, "%lu\n", static_cast<unsigned long>(Calls[ReadFileFunction].load()));
   DWORD written = 0;
   WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
   CloseHandle(file);
@@ -166,7 +190,7 @@ void WriteReads() {
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  // A failed patch fails the load, which hooked_start reports.
+  // A failed patch or rules refused fail the load, which hooked_start reports.
   if (reason == DLL_PROCESS_ATTACH) return Start() ? TRUE : FALSE;
   if (reason == DLL_PROCESS_DETACH) WriteReads();
   return TRUE;
