@@ -46,6 +46,12 @@ using Seconds = std::chrono::duration<double>;
 constexpr auto FrameInterval = std::chrono::milliseconds(200);
 constexpr auto FreshPollInterval = std::chrono::milliseconds(100);
 constexpr auto ThreadEndInterval = std::chrono::seconds(4);
+// A thread ended with TerminateThread leaves its stack and Wine's blocks for
+// it behind (as Windows leaves a terminated thread's stack): a one-hour
+// 32-bit run that ended one every 4 s had no address space left for a new
+// thread after 589 of them (about 3 MiB each). A run ends at most this
+// many, spaced out over longer runs.
+constexpr unsigned MostEnds = 300;
 constexpr double PluggedMinSeconds = 20.0, PluggedMaxSeconds = 40.0;
 constexpr double OutMinSeconds = 2.0, OutMaxSeconds = 6.0;
 // Fresh readings are due about two seconds after a plug; only a fault
@@ -339,7 +345,8 @@ TEST(Soak, AClassCompressed) {
     a.nextFrame = start;
     a.nextChange = start + between(PluggedMinSeconds * scale, PluggedMaxSeconds * scale);
   }
-  auto nextEnd = start + ThreadEndInterval;
+  const auto endInterval = std::max<Clock::duration>(ThreadEndInterval, std::chrono::seconds(seconds) / MostEnds);
+  auto nextEnd = start + endInterval;
   auto nextFigures = start + FiguresInterval;
 
   auto freshEverywhere = [&] {
@@ -411,7 +418,7 @@ TEST(Soak, AClassCompressed) {
         const size_t thermometerCallers = adapters[0].plans.size();
         if (r.haveBaseline) ++adapters[std::stoul(e.Field("ended")) < thermometerCallers ? 0 : 1].endedSinceBaseline;
       }
-      nextEnd = Clock::now() + ThreadEndInterval;
+      nextEnd = Clock::now() + endInterval;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the instrument's pace, not a wait on the driver
   }
