@@ -6,19 +6,3 @@
 # natively, over twice under the sanitizers). Included by each native test
 # folder, after the Windows parts return; the benchmarks are left as they are.
 add_compile_options("$<$<NOT:$<COMPILE_LANGUAGE:RC>>:-Og>")
-
-# Every test program of the including folder reuses the precompiled header
-# of tests/shared's test_headers (GoogleTest and the usual standard headers)
-# instead of parsing those headers again in each file. GCC says when it
-# cannot take it.
-add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>")
-function(reuse_test_headers)
-  get_directory_property(targets BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE" AND NOT target STREQUAL "test_headers")
-      target_precompile_headers(${target} REUSE_FROM test_headers)
-    endif()
-  endforeach()
-endfunction()
-cmake_language(DEFER CALL reuse_test_headers)
