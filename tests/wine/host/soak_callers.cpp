@@ -21,9 +21,9 @@
 //       threads of the callers' stack size, one after another, each ended
 //       with TerminateThread, suspended as soak-end ends a caller, once it
 //       is seen at PLACE: spin (running the host's own code), wait (blocked
-//       in WaitForSingleObject) or read:PORT (blocked in a one-byte
-//       ReadFile with a one-second time-out on serial port PORT, which
-//       sends nothing). With MODULE:PLAN each thread first makes the plan's
+//       in WaitForSingleObject's system call) or read:PORT (blocked in the
+//       system call of a one-byte ReadFile with a one-second time-out on
+//       serial port PORT, which sends nothing). With MODULE:PLAN each thread first makes the plan's
 //       calls once, so that the DLL knows it as a caller. K looks in all.
 //   soak-stop                                 -> ok ended=E tT=CALLS,LONGEST ... tT.E=ANSWER*COUNT,...
 //       stops the callers and waits for them; E callers ended in all. Per
@@ -186,6 +186,27 @@ DWORD WINAPI RunControl(LPVOID parameter) {
   }
 }
 
+// Whether address is within the system-call stub of ntdll's export name:
+// a thread suspended there is blocked in the call, and holds none of the
+// locks that Wine's own code takes on its way there and back (a thread
+// ended holding one hangs the next thread's creation). A stub is a few
+// instructions; 32 bytes cover one on both word sizes.
+bool InSystemCall(const char* name, uintptr_t address) {
+  const uintptr_t stub =
+      reinterpret_cast<uintptr_t>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name));
+  return stub != 0 && address >= stub && address < stub + 32;
+}
+
+// Whether a control thread suspended at address is at its place.
+bool AtPlace(Place place, uintptr_t address) {
+  switch (place) {
+    case Place::Spin: return InImage(GetModuleHandleW(nullptr), address);
+    case Place::Wait: return InSystemCall("NtWaitForSingleObject", address);
+    case Place::Read: return InSystemCall("NtReadFile", address);
+  }
+  return false;
+}
+
 HANDLE OpenControlPort(const char* name) {
   const std::string path = std::string("\\\\.\\") + name;
   HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -211,7 +232,7 @@ unsigned long EndControl(ControlThread& control) {
     ++looks;
     if (SuspendThread(thread) == static_cast<DWORD>(-1)) break;
     uintptr_t at;
-    if (InstructionPointerOf(thread, &at) && InImage(GetModuleHandleW(nullptr), at) == (control.place == Place::Spin)) {
+    if (InstructionPointerOf(thread, &at) && AtPlace(control.place, at)) {
       TerminateThread(thread, 1);
       const bool ended = WaitForSingleObject(thread, EndWaitMs) == WAIT_OBJECT_0;
       CloseHandle(thread);
