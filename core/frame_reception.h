@@ -19,15 +19,16 @@ struct FrameText {
 extern FrameText FrameBuffer;
 // The last character read from the line, stored or dropped.
 extern unsigned char LastChar;
-// After a line break or a take-over of the line, bytes are dropped up to
-// and including the next carriage return, so that no frame is put together
-// from a piece of one.
+// After a line break, a take-over of the line, or a read that failed or
+// timed out, bytes are dropped up to and including the next carriage
+// return, so that no frame is put together from a piece of one.
 extern bool SkipToTerminator;
 
 // Drains the line into FrameBuffer and decodes it when the last character
 // read is a carriage return and more than 5 characters are held. Returns at
 // once, reading nothing, while another thread holds the line. After the
-// port was lost or opened anew, or the line taken from a thread that ended
-// while holding it, drops what was gathered and what arrives up to the
-// first carriage return.
+// port was lost or opened anew, the line taken from a thread that ended
+// while holding it, or a read that failed or timed out, drops what was
+// gathered and what arrives up to the next carriage return; a read that
+// failed or timed out also ends the drain.
 void PollDevice();

@@ -119,7 +119,7 @@ void TakeOutOfUse(intptr_t port, PortStatus status) {
 
 // Reads one byte; a device that is not connected any more, or reads that
 // have failed for ReadFailureLimitMs, take the port out of use.
-bool ReadOne(intptr_t port, unsigned char* byte) {
+ReadResult ReadOne(intptr_t port, unsigned char* byte) {
   const ReadResult result = PlatformReadOne(port, byte);
   if (result != ReadResult::Failed) ReadsFailing = false;
   if (result == ReadResult::Gone) TakeOutOfUse(port, PortStatus::Gone);
@@ -132,7 +132,7 @@ bool ReadOne(intptr_t port, unsigned char* byte) {
       TakeOutOfUse(port, PortStatus::Gone);
     }
   }
-  return result == ReadResult::Byte;
+  return result;
 }
 
 bool PortReady() { return IsOpen(PortHandle.load()) && !LineBroken.load(); }
@@ -181,13 +181,19 @@ unsigned char ReadByte() {
   const uint32_t start = PlatformTicks();
   for (;;) {
     unsigned char byte = 0;
-    if (BytesWaiting() != 0 && ReadOne(PortHandle.load(), &byte)) {
+    // Only bytes counted but not yet delivered are waited for. A read that
+    // fails ends the wait: retrying it at once would hold the caller at a
+    // full core for the whole time-out, call after call, on a line that
+    // cancels every read.
+    const ReadResult result = BytesWaiting() != 0 ? ReadOne(PortHandle.load(), &byte) : ReadResult::Nothing;
+    if (result == ReadResult::Byte) {
       ReadTimedOut = false;
       return byte;
     }
     // Unsigned difference: a wait across the wrap of the clock still ends
     // after ReadTimeout. A port that went away sends nothing more.
-    if (!PortReady() || static_cast<uint32_t>(PlatformTicks() - start) > ReadTimeout) {
+    if (result != ReadResult::Nothing || !PortReady() ||
+        static_cast<uint32_t>(PlatformTicks() - start) > ReadTimeout) {
       ReadTimedOut = true;
       return TimeoutChar;
     }

@@ -63,9 +63,11 @@ void OpenPort();
 // new port.
 uint16_t BytesWaiting();
 // The next received byte; polls for up to a little more than ReadTimeout and
-// returns TimeoutChar if none arrives, at once if the port is gone.
+// returns TimeoutChar if none arrives, at once if the port is gone or a read
+// fails.
 unsigned char ReadByte();
-// Whether the last ReadByte ended its wait without a byte.
+// Whether the last ReadByte ended its wait without a byte: the byte that
+// should have come is lost, and with it the frame it belonged to.
 extern bool ReadTimedOut;
 // True once after the port was closed on a failure or opened again: what
 // reception gathered before belongs to another stream, and the first bytes

@@ -94,25 +94,33 @@ bool ExpectedReadByte(unsigned char* c) {
   return false;
 }
 
+// What was gathered is dropped, and what comes up to the next CR.
+void ExpectedBreak() {
+  Expected.length = 0;
+  Expected.last = 0;
+  Expected.skipping = true;
+}
+
 // One drain: a status query in the loop test and one before each byte.
 void ExpectedPoll(bool openRan) {
   OpenRan = openRan;
   if (Expected.broken) {
     Expected.broken = false;
-    Expected.length = 0;
-    Expected.last = 0;
-    Expected.skipping = true;
+    ExpectedBreak();
   }
   while (ExpectedBytesWaiting() != 0) {
     unsigned char c;
-    const bool read = ExpectedReadByte(&c);
+    if (!ExpectedReadByte(&c)) {
+      // A lost byte breaks the frame it belonged to, and ends the drain.
+      ExpectedBreak();
+      break;
+    }
     Expected.last = c;
     if (Expected.skipping) {
       Expected.skipping = c != FrameTerminator;
     } else if (Expected.length < FrameCapacity) {
       Expected.buffer[Expected.length++] = c;
     }
-    if (!read) break;
   }
   if (Expected.last == FrameTerminator && Expected.length >= ShortestDecodedFrame) {
     Expected.length = 0;

@@ -47,11 +47,10 @@ bool ParseCalls(const Word& w, PortFault& rule) {
     return true;
   }
   if (*at++ != '-') return false;
-  if (at == end) {
-    rule.last = EveryLaterCall;
-    return true;
-  }
-  return ParseNumber(at, end, rule.last) && at == end && rule.last >= rule.first;
+  rule.last = EveryLaterCall;
+  if (at != end && *at != '/' && (!ParseNumber(at, end, rule.last) || rule.last < rule.first)) return false;
+  if (at == end) return true;
+  return *at++ == '/' && ParseNumber(at, end, rule.step) && at == end && rule.step > 0;
 }
 
 class RuleParser {
@@ -83,7 +82,8 @@ class RuleParser {
     }
     if (rule.function == count_) return Refuse("no function %.*s here", Length(words[0]), words[0].start);
     if (!ParseCalls(words[1], rule)) {
-      return Refuse("calls %.*s are not N, N-M or N- (from 1)", Length(words[1]), words[1].start);
+      return Refuse("calls %.*s are not N, N-M or N-, each range with /S or not (from 1)", Length(words[1]),
+                    words[1].start);
     }
     return ParseAction(words[2], functions_[rule.function], rule);
   }

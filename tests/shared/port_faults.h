@@ -7,7 +7,8 @@
 //   FUNCTION  the platform's name of a call on the port: CreateFileW,
 //             ClearCommError, ReadFile ...; open, read, close
 //   CALLS     N, N-M or N-: that function's Nth call on the port, the Nth
-//             to the Mth, the Nth and every later one (from 1, decimal)
+//             to the Mth, the Nth and every later one (from 1, decimal);
+//             N-M/S or N-/S: every Sth of those, from the Nth on
 //   ACTION    fail=E    the call is not made; it fails with error E
 //             delay=MS  the call is made after MS milliseconds
 //             hold      the call is made once the test lets it go
@@ -38,6 +39,7 @@ struct PortFault {
   size_t function = 0;  // in the injector's functions
   uint32_t first = 0;   // calls, from 1
   uint32_t last = 0;    // EveryLaterCall for "N-"
+  uint32_t step = 1;    // "/S": every Sth call from first
   FaultAction action = FaultAction::Fail;
   uint32_t value = 0;   // fail: the error; delay: milliseconds
   char path[256] = "";  // as
@@ -70,7 +72,7 @@ struct CallFaults {
 };
 
 inline bool Covers(const PortFault& rule, size_t function, uint32_t call) {
-  return rule.function == function && call >= rule.first && call <= rule.last;
+  return rule.function == function && call >= rule.first && call <= rule.last && (call - rule.first) % rule.step == 0;
 }
 void AddFault(const PortFault& rule, CallFaults& call);
 // The faults of function's callth call (from 1).

@@ -24,7 +24,8 @@ std::string Text(const PortFaults& faults) {
   for (size_t i = 0; i < faults.count; ++i) {
     const PortFault& r = faults.rules[i];
     text += (i == 0 ? "" : "; ") + std::string(Functions[r.function].name) + " " + std::to_string(r.first) + "-" +
-            (r.last == EveryLaterCall ? "*" : std::to_string(r.last)) + " " +
+            (r.last == EveryLaterCall ? "*" : std::to_string(r.last)) + (r.step == 1 ? "" : "/" + std::to_string(r.step)) +
+            " " +
             ActionNames[static_cast<unsigned>(r.action)];
     if (r.action == FaultAction::Fail || r.action == FaultAction::Delay) text += "=" + std::to_string(r.value);
     if (r.action == FaultAction::As) text += "=" + std::string(r.path);
@@ -75,6 +76,7 @@ TEST(PortFaults, ListsInTheVocabularyAreReadRuleByRule) {
       {"CreateFileW 1- delay=4000; CreateFileW 1- deny", "CreateFileW 1-* delay=4000; CreateFileW 1-* deny"},
       {"  ReadFile\t2-5   empty ;; open 1 as=/tmp/a=b/com2; ", "ReadFile 2-5 empty; open 1-1 as=/tmp/a=b/com2"},
       {"ReadFile 3-3 hold;ReadFile 7 end", "ReadFile 3-3 hold; ReadFile 7-7 end"},
+      {"ReadFile 10-/16 fail=31; ReadFile 2-40/8 delay=5", "ReadFile 10-*/16 fail=31; ReadFile 2-40/8 delay=5"},
       {"CreateFileW 4294967294 delay=4294967295", "CreateFileW 4294967294-4294967294 delay=4294967295"},
   };
   for (const Case& c : cases) {
@@ -94,11 +96,14 @@ TEST(PortFaults, RulesOutsideTheVocabularyOrTheInjectorAreRefusedSayingWhy) {
       {"ReadFile 1 fail=5 now", "\"ReadFile 1 fail=5 now\": more than FUNCTION CALLS ACTION"},
       {"WriteFile 1 fail=5", "\"WriteFile 1 fail=5\": no function WriteFile here"},
       {"readfile 1 fail=5", "\"readfile 1 fail=5\": no function readfile here"},
-      {"ReadFile 0 hold", "\"ReadFile 0 hold\": calls 0 are not N, N-M or N- (from 1)"},
-      {"ReadFile 3-2 hold", "\"ReadFile 3-2 hold\": calls 3-2 are not N, N-M or N- (from 1)"},
-      {"ReadFile 1-2-3 hold", "\"ReadFile 1-2-3 hold\": calls 1-2-3 are not N, N-M or N- (from 1)"},
-      {"ReadFile -1 hold", "\"ReadFile -1 hold\": calls -1 are not N, N-M or N- (from 1)"},
-      {"ReadFile 4294967296 hold", "\"ReadFile 4294967296 hold\": calls 4294967296 are not N, N-M or N- (from 1)"},
+      {"ReadFile 0 hold", "\"ReadFile 0 hold\": calls 0 are not N, N-M or N-, each range with /S or not (from 1)"},
+      {"ReadFile 3-2 hold", "\"ReadFile 3-2 hold\": calls 3-2 are not N, N-M or N-, each range with /S or not (from 1)"},
+      {"ReadFile 1-2-3 hold", "\"ReadFile 1-2-3 hold\": calls 1-2-3 are not N, N-M or N-, each range with /S or not (from 1)"},
+      {"ReadFile 3/2 hold", "\"ReadFile 3/2 hold\": calls 3/2 are not N, N-M or N-, each range with /S or not (from 1)"},
+      {"ReadFile 3-/0 hold", "\"ReadFile 3-/0 hold\": calls 3-/0 are not N, N-M or N-, each range with /S or not (from 1)"},
+      {"ReadFile 3-9/ hold", "\"ReadFile 3-9/ hold\": calls 3-9/ are not N, N-M or N-, each range with /S or not (from 1)"},
+      {"ReadFile -1 hold", "\"ReadFile -1 hold\": calls -1 are not N, N-M or N-, each range with /S or not (from 1)"},
+      {"ReadFile 4294967296 hold", "\"ReadFile 4294967296 hold\": calls 4294967296 are not N, N-M or N-, each range with /S or not (from 1)"},
       {"ReadFile 1 shout", "\"ReadFile 1 shout\": no action shout (fail=E, delay=MS, hold, end, empty, deny, as=PATH)"},
       {"ReadFile 1 deny", "\"ReadFile 1 deny\": deny cannot be done to ReadFile here"},
       {"open 1 fail=5", "\"open 1 fail=5\": fail cannot be done to open here"},
@@ -139,7 +144,7 @@ TEST(PortFaults, ARefusedListAddsNothing) {
 TEST(PortFaults, ACallGetsEveryRuleThatCoversIt) {
   PortFaults faults;
   ASSERT_TRUE(Parse("ReadFile 2-3 fail=31; ReadFile 3- delay=100; ReadFile 3 delay=50; CreateFileW 2- deny; "
-                    "CreateFileW 1- delay=4294967295; CreateFileW 3 delay=7",
+                    "CreateFileW 1- delay=4294967295; CreateFileW 3 delay=7; ReadFile 10-/16 fail=121",
                     faults)
                   .ok);
   struct Case {
@@ -152,6 +157,8 @@ TEST(PortFaults, ACallGetsEveryRuleThatCoversIt) {
       {ReadFile, 2, " fail=31"},
       {ReadFile, 3, " delay=150 fail=31"},
       {ReadFile, 4000000, " delay=100"},
+      {ReadFile, 26, " delay=100 fail=121"},
+      {ReadFile, 27, " delay=100"},
       {CreateFileW, 1, " delay=4294967295"},
       {CreateFileW, 3, " delay=4294967295 deny"},
   };

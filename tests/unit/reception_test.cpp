@@ -125,7 +125,7 @@ TEST_F(Reception, APortThatGoesAwayInTheMiddleOfADrainNeverJoinsAFrameAcrossIt) 
   fake_line::FailReads(true);
   fake_line::FailQueriesAfter(1);
   PollDevice();
-  EXPECT_EQ(Show(Held()), Show("ab\r" + std::string(1, static_cast<char>(TimeoutChar))));
+  EXPECT_EQ(Show(Held()), Show("")) << "what was held before the failure was kept";
   EXPECT_LT(fake_line::Now(), static_cast<uint32_t>(ReadTimeout)) << "waited on a port that is gone";
   EXPECT_EQ(fake_line::Closes, 1);
   EXPECT_EQ(fake_line::Opens, 2);
@@ -147,31 +147,48 @@ TEST_F(Reception, ALineThatReportsBytesItCannotDeliverEndsTheDrain) {
   fake_line::Arrive(Frame);
   fake_line::FailReads(true);
   PollDevice();
-  EXPECT_EQ(Show(Held()), Show(std::string(1, static_cast<char>(TimeoutChar))));
+  EXPECT_EQ(Show(Held()), Show(""));
   EXPECT_EQ(LastChar, TimeoutChar);
   EXPECT_EQ(fake_line::Queued(), Frame.size());
   EXPECT_LT(fake_line::Now(), 2u * ReadTimeout + 10);
   EXPECT_TRUE(recording_device::Decoded.empty());
 }
 
-// What a timed-out read stores can never end a frame: a frame's characters
-// held, then a read that waits out its time-out, decode nothing; the
-// carriage return that comes later decodes them with the time-out character.
-TEST_F(Reception, AReadThatTimesOutNeverEndsAFrame) {
-  const std::string body = Frame.substr(0, Frame.size() - 1);
-  fake_line::Arrive(body);
-  PollDevice();
-  fake_line::Arrive("?");
-  fake_line::FailReads(true);
-  PollDevice();
-  EXPECT_EQ(LastChar, TimeoutChar);
-  EXPECT_EQ(Show(Held()), Show(body + static_cast<char>(TimeoutChar)));
-  EXPECT_EQ(Shown(recording_device::Decoded), Shown({})) << "a timed-out read ended the frame";
+// A read that fails or times out in the middle of a frame loses a byte of
+// it: decoded, every later field would be one position early (a thermometer
+// at 20 degrees read as 2). Whatever was gathered is dropped, the drain ends,
+// and nothing is decoded until the frame after the next carriage return.
+TEST_F(Reception, AFrameCutByAFailedOrTimedOutReadIsNeverDecoded) {
+  const struct {
+    const char* name;
+    bool timesOut;  // the read succeeds with nothing until its time-out
+    ReadResult failure;
+  } cases[] = {
+      {"a read that times out", true, ReadResult::Nothing},
+      {"a read cut by a line error", false, ReadResult::LineError},
+      {"a read that fails", false, ReadResult::Failed},
+      {"a device no longer connected", false, ReadResult::Gone},
+  };
+  const std::string head = Frame.substr(0, 9), tail = Frame.substr(10);
+  for (const auto& c : cases) {
+    SetUp();
+    fake_line::Arrive(head);
+    PollDevice();
+    fake_line::Arrive(Frame.substr(9, 1) + tail);
+    if (c.timesOut) fake_line::FailReads(true);
+    else fake_line::FailReadsWith(c.failure);
+    PollDevice();
+    EXPECT_EQ(Show(Held()), Show("")) << c.name;
+    EXPECT_EQ(LastChar, TimeoutChar) << c.name;
 
-  fake_line::FailReads(false);
-  fake_line::Arrive("\r");
-  PollDevice();
-  EXPECT_EQ(Shown(recording_device::Decoded), Shown({body + static_cast<char>(TimeoutChar) + "?\r"}));
+    // The line back: the rest of the cut frame, whole frames after it.
+    fake_line::FailReads(false);
+    PollDevice();
+    fake_line::Arrive(Other);
+    PollDevice();
+    EXPECT_EQ(Shown(recording_device::Decoded), Shown({Other})) << c.name;
+    EXPECT_EQ(fake_line::Queued(), 0u) << c.name;
+  }
 }
 
 }  // namespace

@@ -70,6 +70,23 @@ TEST_F(SerialUnit, ReadByteEndsAtOnceWhenThePortGoesAway) {
   EXPECT_LT(fake_line::Now() - start, 10u);
 }
 
+// A one-byte read that fails ends the wait at once, whatever the failure:
+// retried until the time-out, a line that cancels every read would hold
+// each call for a second at a full core. Only a read that succeeds with
+// nothing (a byte counted, not yet delivered) is waited on.
+TEST_F(SerialUnit, ReadByteEndsAtOnceWhenAReadFails) {
+  for (const ReadResult failure : {ReadResult::LineError, ReadResult::Failed, ReadResult::Gone}) {
+    fake_line::StartAsLoaded();
+    fake_line::Arrive("a");
+    fake_line::FailReadsWith(failure);
+    const uint32_t start = fake_line::Now();
+    EXPECT_EQ(ReadByte(), TimeoutChar) << static_cast<int>(failure);
+    EXPECT_TRUE(ReadTimedOut) << static_cast<int>(failure);
+    EXPECT_EQ(fake_line::Reads, 1) << static_cast<int>(failure);
+    EXPECT_LT(fake_line::Now() - start, 10u) << static_cast<int>(failure);
+  }
+}
+
 // NoHandle is INVALID_HANDLE_VALUE, which Windows also takes for the
 // process itself: a port that did not open is never handed to the platform.
 TEST_F(SerialUnit, APortThatDidNotOpenIsNeverQueriedNorRead) {

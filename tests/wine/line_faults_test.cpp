@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <exception>
-#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "expected_answers.h"
+#include "instrument_thread.h"
 #include "loaded_deliverable.h"
 #include "wine_processes.h"
 #include "wine_session.h"
@@ -45,34 +44,6 @@ std::string Noise(size_t length, unsigned seed) {
   }
   return noise;
 }
-
-// Plays the instrument on a thread of its own. A test that ends early (a
-// failed assertion, an exception) stops it and waits for it on the way out.
-class Instrument {
- public:
-  explicit Instrument(std::function<void(const std::atomic<bool>& stop)> play)
-      : thread_([this, play] {
-          try {
-            play(stop_);
-          } catch (...) {
-            failure_ = std::current_exception();
-          }
-        }) {}
-  ~Instrument() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  // Waits for the play to end; rethrows what it threw.
-  void Join() {
-    if (thread_.joinable()) thread_.join();
-    if (failure_) std::rethrow_exception(failure_);
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::exception_ptr failure_;
-  std::thread thread_;  // last: starts once the rest is in place
-};
 
 // Writes bytes as the DLL side makes room, a piece at a time: a piece goes
 // when the slave's queue is under half full and the pty takes it. The queue

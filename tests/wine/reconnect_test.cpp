@@ -171,9 +171,11 @@ TEST_P(AfterFailureOfARead, PortIsKept) {
   ImportHook& hook = *r.hook;
   DriverModule& m = *r.module;
   EXPECT_EQ(hook.Calls(GetParam().function) >= 1, true);
+  // The failed read is the first of the rest of the frame: that frame is
+  // dropped, the next one decoded, on the kept port.
   r.first->Send(OtherFrame.substr(8) + ThirdFrame);
   const Polled p = PollUntilChanged(m, DoubleAnswer(45.6), BackBound);
-  EXPECT_EQ(p.answer, DoubleAnswer(30.0)) << "the frame on the kept port" << TraceText(hook);
+  EXPECT_EQ(p.answer, DoubleAnswer(72.0)) << "the frame after the failed read, on the kept port" << TraceText(hook);
   r.first->Send(ThirdFrame);
   EXPECT_EQ(m.Call("ead", {Int(1)}), DoubleAnswer(41.0));
   EXPECT_EQ(hook.Calls("CreateFileA"), opensBefore) << "the port was opened again" << TraceText(hook);
@@ -335,11 +337,19 @@ void PrintTo(const LineErrorReads& f, std::ostream* out) { *out << f.name; }
 
 const PulledAdapterReads PulledAdapterReadCases[] = {
     {"device_not_connected", 1167, 0},
-    {"gen_failure", 31, 3},
+    {"gen_failure", 31, 0},
 };
 const LineErrorReads LineErrorReadCases[] = {
     {"operation_aborted", 995},
 };
+
+// Processor time of the prefix's processes: the host (a 64-bit one is a
+// process of its own beside the loader that started it) and the wineserver.
+double PrefixCpuSeconds() {
+  double seconds = 0;
+  for (pid_t pid : PrefixProcesses(SharedPrefix().Path())) seconds += std::max(0.0, CpuSeconds(pid));
+  return seconds;
+}
 
 class ReadsKeepFailing : public testing::Test {
  protected:
@@ -354,8 +364,9 @@ class ReadsKeepFailing : public testing::Test {
     hook.Rule("ReadFile 1- fail=" + std::to_string(error));
     r.first->Send(OtherFrame);
     const int opensBefore = hook.Calls("CreateFileA");
+    const int readsBefore = hook.Calls("ReadFile");
+    const double cpuBefore = PrefixCpuSeconds();
     const auto failedAt = Clock::now();
-    int calls = 0;
     Milliseconds longest{0};
     while (Clock::now() - failedAt < seconds(10)) {
       const auto start = Clock::now();
@@ -367,14 +378,20 @@ class ReadsKeepFailing : public testing::Test {
       std::this_thread::sleep_for(Milliseconds(50));
     }
     attempts = hook.Calls("CreateFileA") - opensBefore;
+    reads = hook.Calls("ReadFile") - readsBefore;
+    cpuShare = (PrefixCpuSeconds() - cpuBefore) / (duration_cast<Milliseconds>(Clock::now() - failedAt).count() / 1000.0);
     RecordProperty("calls", std::to_string(calls) + " calls, " + std::to_string(slow) + " of 0.5 s or more, " +
-                                std::to_string(attempts) + " open attempts");
+                                std::to_string(reads) + " reads, " + std::to_string(attempts) + " open attempts, " +
+                                std::to_string(cpuShare) + " of a processor in the host and wineserver");
     EXPECT_LT(longest, CallBound);
   }
 
   ReadingThroughTheHook r;
+  int calls = 0;
   int slow = 0;
+  int reads = 0;     // one-byte reads made while they failed
   int attempts = 0;  // opens since the reads began to fail
+  double cpuShare = 0;  // the prefix's processor time (host and wineserver) over the time out
 };
 
 class ReadsKeepFailingOnAPulledAdapter : public ReadsKeepFailing,
@@ -410,10 +427,15 @@ TEST_P(ReadsKeepFailingOnLineErrors, ForTenSecondsThePortIsKept) {
   ImportHook& hook = *r.hook;
   DriverModule& m = *r.module;
   EXPECT_EQ(attempts, 0) << "a port whose reads are cut by line errors was opened again" << TraceText(hook);
+  // A failing read ends the call: no read is retried until its time-out, so
+  // calls stay short and the host idles between them.
+  EXPECT_EQ(slow, 0) << "calls of 0.5 s or more while the reads failed";
+  EXPECT_LE(reads, 2 * calls) << "reads retried within a call: " << reads << " reads in " << calls << " calls";
+  EXPECT_LT(cpuShare, 0.5) << "the host was busy while the reads failed";
   EXPECT_FALSE(ClosedAfterItsOpen(hook, r.handle)) << "the port was closed" << TraceText(hook);
   EXPECT_GT(HeldBy(r.first->Device()), 0) << "the port is no longer open";
-  // What the cut reads gave (time-out characters) and the frame queued
-  // meanwhile decode by the rules; the frames after decode as sent.
+  // The frame the cut reads broke is dropped; the frames after decode as
+  // sent.
   hook.Clear();
   EXPECT_TRUE(WaitFor([&] {
     r.first->Send(ThirdFrame);

@@ -21,5 +21,8 @@ int DescriptorsTo(pid_t pid, const std::string& path);
 long ResidentKiB(pid_t pid);
 // Threads of a process; -1 when they cannot be read.
 int Threads(pid_t pid);
+// Processor time a process has used, user and system, in seconds; -1 when
+// it cannot be read.
+double CpuSeconds(pid_t pid);
 
 }  // namespace wine_tests
