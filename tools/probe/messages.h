@@ -129,6 +129,12 @@ enum class MessageId {
   WatchPortGone,              // {1} the driver's port, {2} the port that appeared, {3} the driver file,
                               // {4} the driver file for {2}
   WatchPortStillMissing,      // {1} .. {4} as above
+  // Watch: a file that cannot be written while recording (a full disk)
+  WatchCannotStart,           // {1} the file
+  WatchCannotWrite,           // {1} the file
+  WatchWritingAgain,          // {1} the file, {2} the rows lost so far
+  WatchHeaderNotWritten,      // {1} the file
+  WatchReadingsLost,          // {1} the rows lost
   // Names near a driver's or a port's
   NameMissOpensBuiltPort,     // {1} the file, {2} the port it opens, {3} the port meant, {4} the name that opens it
   NameMissOpensOtherPort,     // {1} the file, {2} the port meant, {3} the name that opens it

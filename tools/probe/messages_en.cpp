@@ -232,6 +232,24 @@ const char* EnglishText(MessageId id) {
              "stay at their last values until {1} is back)";
     case MessageId::WatchPortStillMissing:
       return "{1}, the port of {3}, is still not there, and {2} has appeared: if the adapter is on {2}, use {4}";
+    // Watch: a file that cannot be written while recording (a full disk)
+    case MessageId::WatchCannotStart:
+      return "cannot write to {1}: the disk is full, or the file cannot be written there, so nothing was "
+             "recorded. Free some space, or record into another folder (--output)";
+    case MessageId::WatchCannotWrite:
+      return "cannot write to {1}: the disk is full, or the file cannot be written there, so the readings are "
+             "not being recorded. Free some space, or record into another folder (--output); watch goes on, and "
+             "records them again as soon as it can";
+    case MessageId::WatchWritingAgain:
+      return "{1} can be written again: the readings are recorded from now on ({2} {2:reading was|readings were} "
+             "not recorded)";
+    case MessageId::WatchHeaderNotWritten:
+      return "cannot write the units into the header of {1}: the disk is full, or the file cannot be written "
+             "there, so its columns are named without their units. Free some space, or record into another "
+             "folder (--output)";
+    case MessageId::WatchReadingsLost:
+      return "{1} {1:reading was|readings were} not recorded, as the file could not be written (a full disk, or a "
+             "folder where files cannot be written)";
     // Names near a driver's or a port's
     case MessageId::NameMissOpensBuiltPort:
       return "{1} opens {2}: its name gives no port, so it opens the port it was made for; to open {3}, rename it {4}";

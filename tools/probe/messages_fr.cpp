@@ -276,6 +276,25 @@ const char* FrenchText(MessageId id) {
     case MessageId::WatchPortStillMissing:
       return "{1}, le port de {3}, n'est toujours pas là, et {2} vient d'apparaître : si l'adaptateur USB-série "
              "est sur {2}, utilisez {4}";
+    // Watch : un fichier où l'on ne peut plus écrire pendant l'enregistrement (un disque plein)
+    case MessageId::WatchCannotStart:
+      return "impossible d'écrire dans {1} : le disque est plein, ou ce fichier ne peut pas être écrit à cet "
+             "endroit ; rien n'a été enregistré. Libérez de la place, ou enregistrez dans un autre dossier "
+             "(--output).";
+    case MessageId::WatchCannotWrite:
+      return "impossible d'écrire dans {1} : le disque est plein, ou ce fichier ne peut pas être écrit à cet "
+             "endroit ; les relevés ne sont plus enregistrés. Libérez de la place, ou enregistrez dans un autre "
+             "dossier (--output) ; probe watch continue et les enregistrera de nouveau dès que possible.";
+    case MessageId::WatchWritingAgain:
+      return "{1} peut de nouveau être écrit : les relevés sont de nouveau enregistrés ({2} {2:relevé n'a pas "
+             "été enregistré|relevés n'ont pas été enregistrés})";
+    case MessageId::WatchHeaderNotWritten:
+      return "impossible d'écrire les unités dans l'en-tête de {1} : le disque est plein, ou ce fichier ne peut "
+             "pas être écrit à cet endroit ; ses colonnes restent nommées sans leur unité. Libérez de la place, "
+             "ou enregistrez dans un autre dossier (--output).";
+    case MessageId::WatchReadingsLost:
+      return "{1} {1:relevé n'a pas été enregistré|relevés n'ont pas été enregistrés}, faute de pouvoir écrire "
+             "dans le fichier (disque plein, ou dossier où l'on ne peut pas écrire)";
     // Names near a driver's or a port's
     case MessageId::NameMissOpensBuiltPort:
       return "{1} ouvre {2} : son nom ne désigne aucun port, le pilote ouvre donc le port prévu à l'origine ; "

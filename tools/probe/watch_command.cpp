@@ -65,12 +65,32 @@ constexpr double PortListSeconds = 2;
 
 int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, WatchOutput* output,
           const std::vector<std::vector<int>>& channelDecimals) {
-  auto write = [&](const std::string& text, bool row) {
-    if (output->file == nullptr) WriteStandardOutput(text);
-    else if (row) WriteWatchRow(output, text);
-    else WriteWatchText(output, text);
-  };
   auto say = [](const std::string& text) { WriteStandardError(ProbeLine(text)); };
+  // A file that cannot be written (a full disk) is said at once, and again
+  // when it can be; the rows lost meanwhile are counted, and fail the run.
+  long lost = 0;
+  bool failing = false, headerFailed = false;
+  auto write = [&](const std::string& text, bool row) {
+    if (output->file == nullptr) {
+      WriteStandardOutput(text);
+      return true;
+    }
+    const bool written = row ? WriteWatchRow(output, text) : WriteWatchText(output, text);
+    if (!written && !failing) say(Text(MessageId::WatchCannotWrite, {output->path}));
+    if (written && failing) say(Text(MessageId::WatchWritingAgain, {output->path, std::to_string(lost)}));
+    failing = !written;
+    if (row && !written) ++lost;
+    return written;
+  };
+  auto writeCell = [&](size_t offset, const std::string& cell) {
+    if (WriteWatchTextAt(output, offset, cell) || headerFailed) return;
+    headerFailed = true;
+    say(Text(MessageId::WatchHeaderNotWritten, {output->path}));
+  };
+  auto ended = [&](int status) {
+    if (lost > 0) say(Text(MessageId::WatchReadingsLost, {std::to_string(lost)}));
+    return status == 0 && (lost > 0 || headerFailed) ? 1 : status;
+  };
   std::vector<Channel> channels = ScanChannels(drivers);
   if (channels.empty()) {
     say(Text(MessageId::WatchNoInput));
@@ -204,7 +224,7 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
     for (size_t i = 0; i < channels.size(); ++i) {
       if (!WithoutUnit(existing.columns[i + 1], columns[i])) continue;
       const std::string cell = HeaderCell(label(i, true), existing.widths[i + 1], separator);
-      if (!cell.empty()) WriteWatchTextAt(output, existing.offsets[i + 1], cell);
+      if (!cell.empty()) writeCell(existing.offsets[i + 1], cell);
     }
     ResumeWatchOutput(output);
     return true;
@@ -278,10 +298,11 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
             // recording goes on in a file of its own.
             WatchOutput next;
             std::string error;
-            const std::string path = FreeFileName(output->path, FileExists);
+            // Beside the file first named: after classe-2.csv comes classe-3.csv.
+            const std::string path = FreeFileName(options.output, FileExists);
             if (!OpenWatchOutput(path, OutputMode::New, &next, &error)) {
               say(error);
-              return 1;
+              return ended(1);
             }
             say(Text(MessageId::WatchUnitChangedNewFile,
                      {FileName(drivers[d].path), units[i].Recorded(), before, output->path, path}));
@@ -297,13 +318,13 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
     if (switched) {
       if (std::string error; !StartWatchOutput(output, csvHeader(), &error)) {
         say(error);
-        return 1;
+        return ended(1);
       }
     } else if (options.csv && output->file != nullptr && !output->pending) {
       // The header of the file this run made names the units taken, in place.
       for (size_t i : proved) {
         const std::string cell = HeaderCell(label(i, true), header.widths[i], separator);
-        if (!cell.empty()) WriteWatchTextAt(output, mark.size() + header.offsets[i], cell);
+        if (!cell.empty()) writeCell(mark.size() + header.offsets[i], cell);
       }
     }
     if (output->pending) {
@@ -334,7 +355,11 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
     if (!options.csv || output->file == nullptr) {
       const std::vector<std::string> names = labels(options.csv);
       if (names != shown) {
-        write(options.csv ? csvHeader().substr(mark.size()) : tableHeader(), false);
+        // A row whose header could not be written is not written either.
+        if (!write(options.csv ? csvHeader().substr(mark.size()) : tableHeader(), false)) {
+          ++lost;
+          continue;
+        }
         shown = names;
       }
     }
@@ -357,7 +382,7 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
     }
     write(row + "\n", true);
   }
-  return 0;
+  return ended(0);
 }
 
 }  // namespace

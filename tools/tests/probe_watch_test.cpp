@@ -1,15 +1,20 @@
 // probe watch as a user runs it on the native twins (no instrument behind
 // their ports here): an --output file already there, a file left by a
-// driver that did not load, rows after the probe was held up, and the word
-// about values that stay put.
+// driver that did not load, rows after the probe was held up, the word
+// about values that stay put, a file that cannot be written (a full disk),
+// and the files a recording goes on in when a unit changes.
 #include <signal.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -24,6 +29,9 @@ const std::string Bom = "\xEF\xBB\xBF";
 // their units, and empty cells.
 const std::string ThermHeader = "heure;T1 {9};T2 {9};T1\\*10 {9};T2\\*10 {9}\n";
 const std::string ThermRow = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};;;;\n";
+// The same in English, C numbers.
+const std::string ThermHeaderC = "time,T1 {9},T2 {9},T1\\*10 {9},T2\\*10 {9}\n";
+const std::string ThermRowC = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,\n";
 
 std::vector<std::string> Watch(const std::string& driver, const std::string& csv, std::vector<std::string> more) {
   std::vector<std::string> args = {"watch", driver, "--csv", "--count", "2", "--interval", "0.05", "--wait", "0",
@@ -48,6 +56,23 @@ std::string Said(const std::string& err) {
 }
 
 bool FileThere(const std::string& path) { return std::ifstream(path).good(); }
+
+// Whether done() comes true within the generous deadline, looked at ten
+// times a second.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < GenerousSeconds * 10 && !done(); ++i) {
+    timespec tenth{0, 100000000};
+    nanosleep(&tenth, nullptr);
+  }
+  return done();
+}
+
+// The port of the twins sent to link, where a simulator is or will be.
+std::vector<std::string> PortAt(const std::string& link) {
+  std::vector<std::string> environment = WithPortShim({"PORT_FAULTS_PORT=/dev/ttyS1", "PORT_FAULTS=open 1- as=" + link});
+  environment.push_back("LC_ALL=C.UTF-8");
+  return environment;
+}
 
 // A file already there is the user's: refused before any driver is loaded
 // (a driver that does not exist shows it), unless --append or --replace.
@@ -190,17 +215,7 @@ TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
     if (!c.before.empty()) std::ofstream(csv, std::ios::binary) << c.before;
     std::vector<std::string> args = {"watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv};
     if (!c.before.empty()) args.push_back("--append");
-    std::vector<std::string> environment =
-        WithPortShim({"PORT_FAULTS_PORT=/dev/ttyS1", "PORT_FAULTS=open 1- as=" + link});
-    environment.push_back("LC_ALL=C.UTF-8");
-    Background probe(PROBE, args, environment);
-    auto waitFor = [](const std::function<bool()>& done) {
-      for (int i = 0; i < GenerousSeconds * 10 && !done(); ++i) {
-        timespec tenth{0, 100000000};
-        nanosleep(&tenth, nullptr);
-      }
-      return done();
-    };
+    Background probe(PROBE, args, PortAt(link));
     // Silent: empty rows into a new file; nothing into a file appended to,
     // and a word on standard error.
     const auto silent = [&]() {
@@ -208,13 +223,13 @@ TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
       const std::string file = ReadFile(csv);
       return std::count(file.begin(), file.end(), '\n') >= 3;
     };
-    ASSERT_TRUE(waitFor(silent)) << c.what << ": " << probe.Errors() << ReadFile(csv);
+    ASSERT_TRUE(WaitFor(silent)) << c.what << ": " << probe.Errors() << ReadFile(csv);
     if (!c.before.empty()) {
       EXPECT_EQ(ReadFile(csv), c.before) << c.what;
     }
     Simulator thermometer({"thermometer", "--link", link, "--t1", "const:21.5", "--t2", "const:70.2", "--t2-unit", "F"});
     thermometer.ConnectPath();
-    EXPECT_TRUE(waitFor([&]() { return ReadFile(csv).find(",21.5,") != std::string::npos; })) << c.what;
+    EXPECT_TRUE(WaitFor([&]() { return ReadFile(csv).find(",21.5,") != std::string::npos; })) << c.what;
     EXPECT_EQ(probe.Stop(SIGINT), 0) << c.what << ": " << probe.Errors();
     const std::string file = ReadFile(csv);
     const std::string empties = c.emptyRows ? "(" + time + ",,,,\n)+" : "";
@@ -275,6 +290,209 @@ TEST(ProbeWatch, SaysOnceWhenADriversValuesStayPut) {
   EXPECT_TRUE(std::regex_match(ReadFile(csv), std::regex(Bom + "time,T1 {9},T2 {9},T1\\*10 {9},T2\\*10 {9}\n"
                                                          "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,\n){12}")))
       << ReadFile(csv);
+}
+
+// The probe with its files limited to a number of 512-byte blocks, as a full
+// disk limits them: a write past the limit fails (EFBIG, SIGXFSZ being
+// ignored, which lasts over exec) and the probe goes on. The soft limit
+// only, so that the test can lift it as freed space would. Its standard
+// error comes as its output, a pipe, which the limit leaves alone.
+struct LimitedProbe : ChildProcess {
+  LimitedProbe(int blocks, const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
+      : ChildProcess("sh", Wrapped(blocks, args), environment, "", ErrorOutput::Kept) {}
+  static std::vector<std::string> Wrapped(int blocks, const std::vector<std::string>& args) {
+    std::vector<std::string> wrapped = {
+        "-c", "trap '' XFSZ; ulimit -S -f " + std::to_string(blocks) + " && exec \"$0\" \"$@\" 2>&1", PROBE};
+    wrapped.insert(wrapped.end(), args.begin(), args.end());
+    return wrapped;
+  }
+  // The next line it says, but for the warning before loading that the
+  // twins' port is not there; false at its end.
+  bool Says(std::string* line) {
+    while (ReadLine(line, GenerousTimeout)) {
+      if (line->rfind("probe: /dev/ttyS", 0) != 0 && line->rfind("probe : /dev/ttyS", 0) != 0) return true;
+    }
+    return false;
+  }
+  std::string Says() {
+    std::string line;
+    return Says(&line) ? line : "(nothing more) " + Errors();
+  }
+  void LiftLimit() {
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(Pid(), RLIMIT_FSIZE, &none, nullptr), 0) << std::strerror(errno);
+  }
+};
+
+// Rows every 50 ms into a CSV, and nothing said of values that stay put.
+std::vector<std::string> Recording(const std::string& csv, std::vector<std::string> more) {
+  std::vector<std::string> args = {"watch", THERMCOM2_SO, "--csv", "--interval", "0.05", "--wait", "0",
+                                   "--quiet-after", "3600", "--output", csv};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// How many rows a recording holds under its header, when it holds nothing
+// but whole rows (each ended, none spliced into another); else -1.
+long WholeRows(const std::string& file, const std::string& header, const std::string& row) {
+  if (!std::regex_match(file, std::regex(Bom + header + "(" + row + ")*"))) return -1;
+  return static_cast<long>(std::count(file.begin(), file.end(), '\n')) - 1;
+}
+
+// The number of rows lost that a line says; -1 when none.
+long CountIn(const std::string& line) {
+  std::smatch m;
+  return std::regex_search(line, m, std::regex("(\\d+) (reading|relevé)")) ? std::stol(m[1]) : -1;
+}
+
+// A file that cannot take the rows (a full disk): said at once, with what
+// to do, and again when rows go in again; the file holds whole rows only;
+// the rows lost are counted and fail the run.
+TEST(ProbeWatch, SaysAtOnceWhenRowsCannotBeWrittenAndCountsThemKeepingOnlyWholeRows) {
+  TempDir dir;
+  const std::string csv = dir / "rec.csv";
+  const std::string cannot = "probe: cannot write to " + csv + ": the disk is full, or the file cannot be written "
+                             "there, so the readings are not being recorded. Free some space, or record into another "
+                             "folder (--output); watch goes on, and records them again as soon as it can";
+  // One block: the header and 16 rows, the 17th cut inside, and no more.
+  LimitedProbe full(1, Recording(csv, {"--count", "40"}));
+  EXPECT_EQ(full.Says(), cannot);
+  const std::string lost = full.Says();
+  EXPECT_EQ(full.Says(), "(nothing more) ");
+  EXPECT_EQ(full.Wait(), 1);
+  const long rows = WholeRows(ReadFile(csv), ThermHeaderC, ThermRowC);
+  EXPECT_GT(rows, 0) << ReadFile(csv);
+  EXPECT_EQ(lost, "probe: " + std::to_string(40 - rows) + " readings were not recorded, as the file could not be "
+                  "written (a full disk, or a folder where files cannot be written)");
+
+  // Not even the header: nothing recorded, and no file left.
+  const std::string none = dir / "none.csv";
+  LimitedProbe nothing(0, Recording(none, {"--count", "4"}));
+  EXPECT_EQ(nothing.Says(), "probe: cannot write to " + none + ": the disk is full, or the file cannot be written "
+                            "there, so nothing was recorded. Free some space, or record into another folder (--output)");
+  EXPECT_EQ(nothing.Wait(), 2);
+  EXPECT_FALSE(FileThere(none));
+
+  // Space that comes back: the rows go in again, after those lost.
+  struct Case {
+    std::vector<std::string> environment;
+    std::string header, row, cannot, again[2], lost[2];  // {csv}: the file; {n}: the rows lost (one, more)
+  };
+  const Case cases[] = {
+      {{},
+       ThermHeaderC,
+       ThermRowC,
+       "probe: cannot write to {csv}: the disk is full, or the file cannot be written there, so the readings are not "
+       "being recorded. Free some space, or record into another folder (--output); watch goes on, and records them "
+       "again as soon as it can",
+       {"probe: {csv} can be written again: the readings are recorded from now on ({n} reading was not recorded)",
+        "probe: {csv} can be written again: the readings are recorded from now on ({n} readings were not recorded)"},
+       {"probe: {n} reading was not recorded, as the file could not be written (a full disk, or a folder where files "
+        "cannot be written)",
+        "probe: {n} readings were not recorded, as the file could not be written (a full disk, or a folder where "
+        "files cannot be written)"}},
+      {{"LC_ALL=fr_FR.UTF-8"},
+       ThermHeader,
+       ThermRow,
+       "probe : impossible d'écrire dans {csv} : le disque est plein, ou ce fichier ne peut pas être écrit à cet "
+       "endroit ; les relevés ne sont plus enregistrés. Libérez de la place, ou enregistrez dans un autre dossier "
+       "(--output) ; probe watch continue et les enregistrera de nouveau dès que possible.",
+       {"probe : {csv} peut de nouveau être écrit : les relevés sont de nouveau enregistrés ({n} relevé n'a pas été "
+        "enregistré)",
+        "probe : {csv} peut de nouveau être écrit : les relevés sont de nouveau enregistrés ({n} relevés n'ont pas été "
+        "enregistrés)"},
+       {"probe : {n} relevé n'a pas été enregistré, faute de pouvoir écrire dans le fichier (disque plein, ou dossier "
+        "où l'on ne peut pas écrire)",
+        "probe : {n} relevés n'ont pas été enregistrés, faute de pouvoir écrire dans le fichier (disque plein, ou "
+        "dossier où l'on ne peut pas écrire)"}},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir / "freed.csv";
+    std::remove(file.c_str());
+    auto fill = [&](std::string text, long n) {
+      for (size_t at; (at = text.find("{n}")) != std::string::npos;) text.replace(at, 3, std::to_string(n));
+      for (size_t at; (at = text.find("{csv}")) != std::string::npos;) text.replace(at, 5, file);
+      return text;
+    };
+    LimitedProbe probe(1, Recording(file, {}), c.environment);
+    ASSERT_EQ(probe.Says(), fill(c.cannot, -1));
+    probe.LiftLimit();
+    const std::string again = probe.Says();
+    const long lost = CountIn(again);
+    EXPECT_GT(lost, 0) << again;
+    EXPECT_EQ(again, fill(c.again[lost == 1 ? 0 : 1], lost));
+    EXPECT_EQ(probe.Stop(SIGINT), 1) << probe.Errors();
+    EXPECT_EQ(probe.Says(), fill(c.lost[lost == 1 ? 0 : 1], lost));
+    EXPECT_GT(WholeRows(ReadFile(file), c.header, c.row), 16) << ReadFile(file);  // more than the block held
+  }
+}
+
+// The units written in place into the header of a file appended to, when
+// nothing can be written (a full disk): said at once, the file left as it
+// was, and the run fails.
+TEST(ProbeWatch, SaysAtOnceWhenTheUnitsCannotBeWrittenIntoTheHeader) {
+  TempDir dir;
+  const std::string csv = dir / "classe.csv", link = dir / "com2";
+  const std::string before = Bom + "time,T1         ,T2         ,T1*10         ,T2*10         \n";
+  std::ofstream(csv, std::ios::binary) << before;
+  Simulator thermometer({"thermometer", "--link", link, "--t1", "const:21.5"});
+  thermometer.ConnectPath();
+  LimitedProbe probe(0, {"watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--count", "8", "--wait", "0",
+                         "--append", "--output", csv}, PortAt(link));
+  const std::string units = "probe: cannot write the units into the header of " + csv;
+  std::string line;
+  while (probe.Says(&line) && line.rfind(units, 0) != 0) {
+  }
+  EXPECT_EQ(line, units + ": the disk is full, or the file cannot be written there, so its columns are named without "
+                          "their units. Free some space, or record into another folder (--output)");
+  EXPECT_EQ(probe.Says(), "probe: cannot write to " + csv + ": the disk is full, or the file cannot be written "
+                          "there, so the readings are not being recorded. Free some space, or record into another "
+                          "folder (--output); watch goes on, and records them again as soon as it can");
+  EXPECT_EQ(probe.Says(), "probe: 8 readings were not recorded, as the file could not be written (a full disk, or a "
+                          "folder where files cannot be written)");
+  EXPECT_EQ(probe.Wait(), 1);
+  EXPECT_EQ(ReadFile(csv), before);
+}
+
+// A unit that changes twice: the recording goes on each time in the first
+// free name beside the file named, not beside the one it had gone on in.
+TEST(ProbeWatch, AUnitThatChangesAgainGoesOnInTheNextFreeNameBesideTheFileNamed) {
+  TempDir dir;
+  const std::string csv = dir / "u.csv", link = dir / "com2", other = "another recording\n";
+  std::ofstream(dir / "u-2.csv") << other;
+  auto thermometer = std::make_unique<Simulator>(std::vector<std::string>{"thermometer", "--link", link});
+  thermometer->ConnectPath();
+  Background probe(PROBE, {"watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv},
+                   PortAt(link));
+  auto holdsRows = [](const std::string& file) {
+    return [file]() { return std::regex_search(ReadFile(file), std::regex("\n\\d{4}-\\d\\d-\\d\\d ")); };
+  };
+  const std::string goesOn = "the recording goes on in ";
+  auto moves = [&]() {  // the files it has said it goes on in, each in a whole line
+    std::vector<std::string> files;
+    const std::string err = probe.Errors();
+    size_t at = 0, end = 0;
+    while ((at = err.find(goesOn, end)) != std::string::npos && (end = err.find(".\n", at)) != std::string::npos) {
+      files.push_back(err.substr(at + goesOn.size(), end - at - goesOn.size()));
+    }
+    return files;
+  };
+  ASSERT_TRUE(WaitFor([&]() { return ReadFile(csv).find("T1 \xC2\xB0" "C") != std::string::npos; })) << probe.Errors();
+  // Each file holds rows before the next change, so that it stays.
+  const std::vector<std::string> expected = {dir / "u-3.csv", dir / "u-4.csv"};
+  for (size_t n = 0; n < expected.size(); ++n) {
+    EXPECT_EQ(thermometer->Stop(SIGTERM), 0) << thermometer->Errors();
+    thermometer = std::make_unique<Simulator>(
+        std::vector<std::string>{"thermometer", "--link", link, "--t1-unit", n == 0 ? "F" : "C"});
+    thermometer->ConnectPath();
+    ASSERT_TRUE(WaitFor([&]() { return moves().size() > n; })) << probe.Errors();
+    EXPECT_EQ(moves()[n], expected[n]) << probe.Errors();
+    ASSERT_TRUE(WaitFor(holdsRows(moves()[n]))) << probe.Errors();
+  }
+  EXPECT_EQ(probe.Stop(SIGINT), 0) << probe.Errors();
+  EXPECT_TRUE(holdsRows(csv)()) << ReadFile(csv);
+  EXPECT_EQ(ReadFile(dir / "u-2.csv"), other);
+  EXPECT_FALSE(FileThere(dir / "u-3-2.csv"));
 }
 
 }  // namespace

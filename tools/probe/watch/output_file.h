@@ -12,8 +12,9 @@ enum class OutputOpen { Created, Existing, AlreadyThere, Failed };
 // opened as it is (Existing). Null unless Created or Existing.
 std::FILE* OpenOutputFile(const std::string& path, bool mayExist, OutputOpen* outcome);
 
-// Empties an open file.
-bool TruncateOutputFile(std::FILE* file);
+// Cuts an open file back to its first length bytes, whatever it still
+// buffers dropped, and puts its position at its end (even when the cut fails).
+bool TruncateOutputFile(std::FILE* file, long length);
 
 // Deletes the file at path.
 void RemoveOutputFile(const std::string& path);

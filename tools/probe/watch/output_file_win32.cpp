@@ -30,8 +30,11 @@ std::FILE* OpenOutputFile(const std::string& path, bool mayExist, OutputOpen* ou
   return file;
 }
 
-bool TruncateOutputFile(std::FILE* file) {
-  return std::fflush(file) == 0 && _chsize(_fileno(file), 0) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
+bool TruncateOutputFile(std::FILE* file, long length) {
+  std::fflush(file);
+  std::clearerr(file);
+  const bool cut = _chsize(_fileno(file), length) == 0;
+  return std::fseek(file, 0, SEEK_END) == 0 && cut;
 }
 
 void RemoveOutputFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }

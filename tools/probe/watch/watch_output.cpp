@@ -29,7 +29,7 @@ bool OpenWatchOutput(const std::string& path, OutputMode mode, WatchOutput* outp
 
 bool StartWatchOutput(WatchOutput* output, const std::string& header, std::string* error) {
   std::FILE* file = output->file;
-  if (output->mode == OutputMode::Replace && !output->created && !TruncateOutputFile(file)) {
+  if (output->mode == OutputMode::Replace && !output->created && !TruncateOutputFile(file, 0)) {
     *error = Text(MessageId::CannotWrite, {output->path});
     return false;
   }
@@ -39,9 +39,13 @@ bool StartWatchOutput(WatchOutput* output, const std::string& header, std::strin
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) existing.append(buffer, n);
   }
   output->existing = existing;
+  output->length = static_cast<long>(existing.size());
   if (existing.empty() || header.empty()) {
     if (!existing.empty()) ResumeWatchOutput(output);  // the table: no columns to check
-    WriteWatchText(output, header);
+    if (!WriteWatchText(output, header)) {
+      *error = Text(MessageId::WatchCannotStart, {output->path});
+      return false;
+    }
     return true;
   }
   output->pending = true;
@@ -50,26 +54,50 @@ bool StartWatchOutput(WatchOutput* output, const std::string& header, std::strin
 
 void ResumeWatchOutput(WatchOutput* output) {
   // Writing after reading takes a seek; a row cut short by an ended run
-  // gets its line end, so that the next row starts a line of its own.
+  // gets its line end with the next row, so that it starts a line of its own.
   std::fseek(output->file, 0, SEEK_END);
-  if (!output->existing.empty() && output->existing.back() != '\n') WriteWatchText(output, "\n");
+  output->unended = !output->existing.empty() && output->existing.back() != '\n';
   output->pending = false;
 }
 
-void WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text) {
-  std::fseek(output->file, static_cast<long>(offset), SEEK_SET);
-  WriteWatchText(output, text);
-  std::fseek(output->file, 0, SEEK_END);
+namespace {
+
+// Writes text at the file's position, through to the system.
+bool Put(std::FILE* file, const std::string& text) {
+  const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fflush(file) == 0 && whole;
 }
 
-void WriteWatchText(WatchOutput* output, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), output->file);
-  std::fflush(output->file);
+// After a write that failed: the file back to its last whole row, its
+// position at its end. When even the cut fails, the next row starts a line.
+void PutBack(WatchOutput* output) {
+  if (!TruncateOutputFile(output->file, output->length)) output->unended = true;
 }
 
-void WriteWatchRow(WatchOutput* output, const std::string& row) {
-  WriteWatchText(output, row);
+}  // namespace
+
+bool WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text) {
+  const bool written = std::fseek(output->file, static_cast<long>(offset), SEEK_SET) == 0 && Put(output->file, text);
+  if (!written) PutBack(output);
+  else std::fseek(output->file, 0, SEEK_END);
+  return written;
+}
+
+bool WriteWatchText(WatchOutput* output, const std::string& text) {
+  const std::string line = output->unended ? "\n" + text : text;
+  if (!Put(output->file, line)) {
+    PutBack(output);
+    return false;
+  }
+  output->length = std::ftell(output->file);
+  output->unended = false;
+  return true;
+}
+
+bool WriteWatchRow(WatchOutput* output, const std::string& row) {
+  if (!WriteWatchText(output, row)) return false;
   ++output->rows;
+  return true;
 }
 
 void CloseWatchOutput(WatchOutput* output) {

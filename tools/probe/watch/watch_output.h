@@ -2,7 +2,9 @@
 // watch --output: the file is had before the drivers load, so that a name
 // that cannot be used is refused at once; it gets its header or is checked
 // once they have loaded; and a file the probe made holds at least one row
-// or is gone when the probe ends.
+// or is gone when the probe ends. A write goes in whole or not at all: one
+// that fails (a full disk, a file-size limit) is cut off again, so that the
+// file always ends with a whole row and the next row starts a line.
 #include <cstdio>
 #include <string>
 
@@ -15,6 +17,12 @@ struct WatchOutput {
   std::FILE* file = nullptr;
   bool created = false;
   long rows = 0;
+  // The file's length up to its last whole row (or header), where a write
+  // that fails is cut back to.
+  long length = 0;
+  // The file ends inside a line (an appended file cut short, or a cut that
+  // failed): the next text written starts with a line end.
+  bool unended = false;
   // --append to a file with content: what it holds, read at the start; no
   // row goes in while pending, until every column has been checked.
   bool pending = false;
@@ -29,17 +37,20 @@ bool OpenWatchOutput(const std::string& path, OutputMode mode, WatchOutput* outp
 // Starts the file: header (with its byte-order mark and line end; empty for
 // the table) into a new or replaced file, or an empty one given --append.
 // Appending to a file with content writes nothing: output->existing gets
-// the content, and output->pending is set until ResumeWatchOutput.
+// the content, and output->pending is set until ResumeWatchOutput. False
+// with one line to say when the file cannot be emptied or the header written.
 bool StartWatchOutput(WatchOutput* output, const std::string& header, std::string* error);
 
 // The end of a pending file, on a line of its own: rows go in from now on.
 void ResumeWatchOutput(WatchOutput* output);
 
-void WriteWatchRow(WatchOutput* output, const std::string& row);
-void WriteWatchText(WatchOutput* output, const std::string& text);
+// Each false when the text could not be written whole: the file then ends
+// with its last whole row, as before the write.
+bool WriteWatchRow(WatchOutput* output, const std::string& row);
+bool WriteWatchText(WatchOutput* output, const std::string& text);
 // Writes text over the file's bytes from offset on, then goes back to its
 // end: a header's cell completed in place.
-void WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text);
+bool WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text);
 
 // Closes the file; removes it when the probe made it and wrote no row.
 void CloseWatchOutput(WatchOutput* output);
