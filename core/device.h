@@ -4,9 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame_recognizer.h"
+
 // The answer where a channel or value does not exist.
 constexpr int32_t NoChannel = -777;
 constexpr double NoChannelValue = -777.0;
+
+// The instrument whose frames the device decodes: a driver that finds its
+// port looks for them.
+extern const FrameKind DeviceFrames;
 
 // Decodes a frame of 6 to 20 characters (any byte values), overwrites the
 // whole device state and publishes its readings (shared_readings.h). Called

@@ -19,7 +19,8 @@ const char LineSettings[] = "baud=9600 parity=n data=8 stop=1";
 
 void StartUp(const char* loadedFrom) {
   ThreadsStart();
-  ChoosePort(PortFromFileName(loadedFrom, DeliverableFamily, LibraryExtension));
+  ChoosePort(PortFromFileName(loadedFrom, DeliverableFamily, LibraryExtension),
+             FileNameFindsPort(loadedFrom, DeliverableFamily, LibraryExtension));
   PortName = ChosenPortName;
   PortSettings = LineSettings;
   OpenPort();

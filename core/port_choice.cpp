@@ -64,7 +64,13 @@ const char* ComPortName(unsigned port) {
 
 }  // namespace
 
-void ChoosePort(unsigned port) {
+void ChoosePort(unsigned port, bool find) {
+  if (find || (port == 0 && DeliverablePort == 0)) {
+    ChosenPortName = "";
+    Fill(ChosenTitle, DeliverableFindTitle, 0);
+    Fill(ChosenDetail, DeliverableFindDetail, 0);
+    return;
+  }
   const bool built = port == 0 || port == DeliverablePort;
   if (built) port = DeliverablePort;
   ChosenPortName = built && DeliverablePortName[0] != '\0' ? DeliverablePortName : ComPortName(port);

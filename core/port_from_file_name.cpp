@@ -19,14 +19,30 @@ size_t StartsWith(const char* text, const char* prefix) {
   return i;
 }
 
-}  // namespace
-
-unsigned PortFromFileName(const char* path, const char* family, const char* extension) {
-  if (path == nullptr || family == nullptr || family[0] == '\0' || extension == nullptr) return 0;
+const char* LastPart(const char* path) {
   const char* name = path;
   for (const char* p = path; *p != '\0'; ++p) {
     if (*p == '/' || *p == '\\') name = p + 1;
   }
+  return name;
+}
+
+}  // namespace
+
+bool FileNameFindsPort(const char* path, const char* family, const char* extension) {
+  if (path == nullptr || family == nullptr || family[0] == '\0' || extension == nullptr) return false;
+  const char* name = LastPart(path);
+  const size_t familyLength = StartsWith(name, family);
+  if (familyLength == 0) return false;
+  const char* rest = name + familyLength;
+  const size_t extensionLength = StartsWith(rest, extension);
+  if (extensionLength == 0 && extension[0] != '\0') return false;
+  return rest[extensionLength] == '\0';
+}
+
+unsigned PortFromFileName(const char* path, const char* family, const char* extension) {
+  if (path == nullptr || family == nullptr || family[0] == '\0' || extension == nullptr) return 0;
+  const char* name = LastPart(path);
   const size_t familyLength = StartsWith(name, family);
   if (familyLength == 0) return 0;
   const char* digits = name + familyLength;

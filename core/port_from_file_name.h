@@ -7,3 +7,6 @@
 // The port number, or 0 when the name asks for none: another name, another
 // family (or none: family empty), or a number out of range.
 unsigned PortFromFileName(const char* path, const char* family, const char* extension);
+// Whether the file's name is exactly FAMILY with the extension (thermcom.dll,
+// any case): a driver so named finds its port, whichever file it came from.
+bool FileNameFindsPort(const char* path, const char* family, const char* extension);

@@ -7,16 +7,30 @@
 // INVALID_HANDLE_VALUE on Windows and the failed-open fd on POSIX are both -1.
 constexpr intptr_t NoHandle = -1;
 
+// Why an open gave no handle.
+enum class OpenFailure {
+  None,
+  NotFound,  // the name leads to no device: the port is not there
+  Refused,   // another program holds the port
+  Other,
+};
 // Opens the device exclusively and synchronously, applies the settings
-// string and the time-out; returns the handle or NoHandle. A failed open
-// makes no further call; after an open every configuration step runs
-// whatever the earlier ones gave.
-intptr_t PlatformOpen(const char* name, const char* settings, uint16_t timeoutMs);
+// string and the time-out; returns the handle or NoHandle, and says why in
+// *failure when it is given. A failed open makes no further call; after an
+// open every configuration step runs whatever the earlier ones gave.
+intptr_t PlatformOpen(const char* name, const char* settings, uint16_t timeoutMs, OpenFailure* failure = nullptr);
+// The COM port numbers (1 to 255) that the system lists now, as a set:
+// listed[n] for COMn. False when the list cannot be had.
+constexpr unsigned HighestPort = 255;
+bool PlatformListPorts(bool (&listed)[HighestPort + 1]);
 // Runs work where no caller waits on it: an open can hang for seconds, and
 // a close of a vanished device too. False when it could not be started;
 // then work does not run. Safe to call at load, inside the loader's
 // notification: it starts the work and waits for nothing.
 bool PlatformRunApart(void (*work)());
+// The same for work on port n (1 to HighestPort); at most one such work runs
+// per port at a time, which the caller sees to.
+bool PlatformRunApartFor(void (*work)(unsigned), unsigned n);
 // What the status query says of the port.
 enum class PortStatus {
   Answered,  // *count holds the bytes waiting; line errors were cleared

@@ -76,11 +76,32 @@ int OpenSerialDevice(const char* path) {
   return fd;
 }
 
-intptr_t PlatformOpen(const char* name, const char* /*settings*/, uint16_t /*timeoutMs*/) {
+intptr_t PlatformOpen(const char* name, const char* /*settings*/, uint16_t /*timeoutMs*/, OpenFailure* failure) {
   char path[96];
-  if (!DevicePath(name, path, sizeof path)) return NoHandle;
-  const int fd = OpenSerialDevice(path);
+  const int fd = DevicePath(name, path, sizeof path) ? OpenSerialDevice(path) : -ENOENT;
+  if (failure != nullptr) {
+    *failure = fd >= 0                                           ? OpenFailure::None
+               : fd == -ENOENT || fd == -ENXIO || fd == -ENODEV ? OpenFailure::NotFound
+               : fd == -EWOULDBLOCK || fd == -EBUSY || fd == -EACCES ? OpenFailure::Refused
+                                                                : OpenFailure::Other;
+  }
   return fd < 0 ? NoHandle : fd;
+}
+
+// The ports there are: COMn for each /dev/ttyS(n-1) that exists.
+bool PlatformListPorts(bool (&listed)[HighestPort + 1]) {
+  listed[0] = false;
+  for (unsigned n = 1; n <= HighestPort; ++n) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/dev/ttyS%u", n - 1);
+    listed[n] = access(path, F_OK) == 0;
+  }
+  return true;
+}
+
+bool PlatformRunApartFor(void (*work)(unsigned), unsigned n) {
+  work(n);
+  return true;
 }
 
 // An open of a terminal device with O_NONBLOCK returns at once, and so does

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "port_search.h"
+
 const char* PortName = "Com2:";
 const char* PortSettings = "baud=1200 parity=e data=7 stop=1";
 std::atomic<intptr_t> PortHandle{NoHandle};
@@ -33,6 +35,8 @@ enum class AttemptState { None, Starting, Apart };
 std::atomic<AttemptState> Attempt{AttemptState::None};
 // Whether an open has been started since the load.
 bool OpenStarted = false;
+// The driver finds its port (PortName empty) instead of opening a given one.
+bool FindingPort = false;
 // Opens start no more often than ReopenIntervalMs apart; a port opened at
 // load may be opened again at once after its loss.
 std::atomic<bool> OpensSpaced{false};
@@ -50,6 +54,12 @@ void CopyText(char (&destination)[TextCopySize], const char* source) {
   destination[i] = '\0';
 }
 
+// A port that went away, closed by whoever runs apart next.
+void CloseGonePort() {
+  intptr_t slot = PortHandle.load();
+  if (IsGone(slot) && PortHandle.compare_exchange_strong(slot, NoHandle)) PlatformClose(GoneMark(slot));
+}
+
 // Closes a port that went away, then opens the port. Runs apart from the
 // host's calls, possibly after the host has released the library: touches
 // nothing but the slots, the flags and the copies of the texts. The open at
@@ -57,8 +67,7 @@ void CopyText(char (&destination)[TextCopySize], const char* source) {
 // its port may be opened again at once after a loss; every later open may
 // begin inside a frame.
 void Open(bool atLoad) {
-  intptr_t slot = PortHandle.load();
-  if (IsGone(slot) && PortHandle.compare_exchange_strong(slot, NoHandle)) PlatformClose(GoneMark(slot));
+  CloseGonePort();
   const intptr_t handle = PlatformOpen(PortNameCopy, PortSettingsCopy, ReadTimeout);
   if (handle != NoHandle) {
     if (!atLoad) LineBroken.store(true);
@@ -74,6 +83,23 @@ void Open(bool atLoad) {
 void OpenAtLoad() { Open(true); }
 void Reopen() { Open(false); }
 
+// A driver that finds its port: the search's pass, then the port it found
+// and lost opened again, as any driver's own port is.
+void Search() {
+  CloseGonePort();
+  SearchPorts();
+  const unsigned own = FoundPort();
+  if (own != 0 && !IsOpen(PortHandle.load())) {
+    char name[16];
+    PortDeviceName(own, name);
+    OpenFailure failure = OpenFailure::None;
+    const intptr_t handle = PlatformOpen(name, PortSettingsCopy, ReadTimeout, &failure);
+    NoteOwnPortOpen(failure);
+    if (handle != NoHandle && !TakePort(handle)) PlatformClose(handle);
+  }
+  Attempt.store(AttemptState::None);
+}
+
 // Only the thread that holds the line starts an attempt, and the line is
 // taken from no thread but one that has ended. So an attempt found half
 // started by the holder was left by a thread ended in the middle of its
@@ -87,7 +113,7 @@ void StartOpen() {
   Attempt.store(AttemptState::Starting);
   OpensSpaced.store(true);
   // No open has run yet when the load could not start its own.
-  void (*const work)() = OpenStarted ? &Reopen : &OpenAtLoad;
+  void (*const work)() = FindingPort ? &Search : OpenStarted ? &Reopen : &OpenAtLoad;
   OpenStarted = true;
   LastOpenStart = now;
   // The attempt's thread may be done already, and have said so.
@@ -122,6 +148,7 @@ void TakeOutOfUse(intptr_t port, PortStatus status) {
 ReadResult ReadOne(intptr_t port, unsigned char* byte) {
   const ReadResult result = PlatformReadOne(port, byte);
   if (result != ReadResult::Failed) ReadsFailing = false;
+  if (result == ReadResult::Byte && FindingPort) NoteDelivery();
   if (result == ReadResult::Gone) TakeOutOfUse(port, PortStatus::Gone);
   if (result == ReadResult::Failed) {
     const uint32_t now = PlatformTicks();
@@ -147,6 +174,19 @@ void OpenPort() {
   LineBroken.store(false);
   ReadsFailing = false;
   LoadTicks = PlatformTicks();
+  // A driver that finds its port opens nothing at load: a host that loads
+  // every driver of its folder for their titles leaves every port alone.
+  // The first call that reads the line starts the search, and waits for
+  // nothing.
+  FindingPort = PortNameCopy[0] == '\0';
+  if (FindingPort) {
+    ResetPortSearch();
+    FirstReadAwaited = false;
+    Attempt.store(AttemptState::None);
+    OpensSpaced.store(false);
+    OpenStarted = true;
+    return;
+  }
   FirstReadAwaited = true;
   // At load no host thread can be ended in the middle: the attempt is the
   // library's from the start. Where no thread could be started, the first
@@ -201,6 +241,13 @@ unsigned char ReadByte() {
 }
 
 bool TakeLineBreak() { return LineBroken.exchange(false); }
+
+bool TakePort(intptr_t handle) {
+  CloseGonePort();
+  LineBroken.store(true);
+  intptr_t empty = NoHandle;
+  return PortHandle.compare_exchange_strong(empty, handle);
+}
 
 void ClosePort() {
   const intptr_t slot = PortHandle.exchange(NoHandle);

@@ -53,7 +53,9 @@ constexpr uint32_t ReadFailureLimitMs = 2000;
 
 // Starts the open at load of PortName with PortSettings and ReadTimeout,
 // apart from the calling thread, and returns at once. Reports nothing;
-// after a failed open the port is tried again by BytesWaiting.
+// after a failed open the port is tried again by BytesWaiting. An empty
+// PortName opens nothing: the driver finds its port (port_search.h), from
+// the first BytesWaiting on.
 void OpenPort();
 // Received bytes waiting, modulo 65536; reads nothing. The first call after
 // the load waits for the open at load, up to FirstOpenWaitMs from the load.
@@ -73,5 +75,9 @@ extern bool ReadTimedOut;
 // reception gathered before belongs to another stream, and the first bytes
 // of the new one may be the end of a frame. The open at load breaks nothing.
 bool TakeLineBreak();
+// A port opened and found apart (a driver that finds its port) becomes
+// the unit's port, unless one is open already: then false, and the caller
+// closes it.
+bool TakePort(intptr_t handle);
 // Closes the port if it is open, so that a later load can open it again.
 void ClosePort();

@@ -11,6 +11,8 @@
 #include "shared_readings.h"
 #include "caller_cells.h"
 
+const FrameKind DeviceFrames = FrameKind::LightMeter;
+
 namespace {
 
 // The readings as the host's threads see them, published after each decode.

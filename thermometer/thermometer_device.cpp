@@ -10,6 +10,8 @@
 #include "shared_readings.h"
 #include "caller_cells.h"
 
+const FrameKind DeviceFrames = FrameKind::Thermometer;
+
 namespace {
 
 // The readings as the host's threads see them, published after each decode.

@@ -2,7 +2,8 @@
 """Writes the seed corpus of the fuzz targets into corpus/: real frames of
 both instruments, whole, cut, run together and garbled, wrapped in the
 operation scripts that the reception fuzzers read (reception_fuzzer.cpp), and
-number fields for the number-rule fuzzer. Rerun after changing the script
+number fields for the number-rule fuzzer, and raw lines of both instruments
+and of other digits for the recognizer fuzzer. Rerun after changing the script
 format; the output is committed. corpus/recording is not written here: it
 holds recordings made with `probe line --record` and by hand."""
 import os
@@ -121,6 +122,33 @@ def number_rule_seeds():
     seeds["saturates"] = struct.pack("<d", 3e9)
     return seeds
 
+def recognizer_seeds():
+    # Raw bytes, as a port brings them: whole frames alone, and streams
+    # opened mid-frame.
+    therm = [b"412011009860012\r", b"431021100050250\r", b"401010000001234\r"]
+    light = [b"400150000000521\r", b"400160000001234\r", b"4001600000012.5\r", b"400150000000.45\r"]
+    scale = b"000000012345670\r"
+    counter = b"000000000012345\r"
+    noise = b"\x07\xff" + light[0]
+    return {
+        "thermometer_frame": therm[0],
+        "thermometer_zeros": therm[2],
+        "lightmeter_frame": light[1],
+        "lightmeter_point": light[2],
+        "thermometer_stream": b"0012\r" + therm[0] + therm[1] + therm[0],
+        "lightmeter_stream": b"34\r" + light[0] + light[1] + light[2] + light[3],
+        "mixed_stream": b"\r" + therm[0] + light[0] + noise + therm[1] + therm[2],
+        "scale": b"\r" + scale * 3,
+        "counter": b"45\r" + counter + b"000000000012346\r",
+        "overlong": b"\r" + b"0" * 100 + therm[0] + light[0],
+        "nul_and_cr_inside": b"\r4001600\x000001234\r4001600\r0001234\r",
+        "short_and_long": b"\r" + light[0][:14] + b"\r" + b"5" + therm[0] + light[0],
+        "crlf": b"\r\n" + light[1] + b"\n" + light[1],
+        "stx_first": b"\x02" b"21020101230456\r" b"\x02" b"4016000000" b"0123\r",
+        "points": b"\r" + b"".join(b"40015000000" + r + b"\r" for r in (b".450", b"450.", b"1..5", b"12,5", b"0.45")),
+        "empty": b"",
+    }
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -133,3 +161,4 @@ def write(target, seeds):
 write("thermometer", thermometer_seeds())
 write("lightmeter", lightmeter_seeds())
 write("number_rule", number_rule_seeds())
+write("recognizer", recognizer_seeds())

@@ -7,3 +7,5 @@ const unsigned DeliverablePort = 2;
 const char DeliverablePortName[] = "";
 const char DeliverableTitle[] = "Titre d'essai";
 const char DeliverableDetail[] = "D\xE9tail d'essai";
+const char DeliverableFindTitle[] = "Titre d'essai, port auto";
+const char DeliverableFindDetail[] = "D\xE9" "tail d'essai";

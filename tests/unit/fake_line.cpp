@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 
 #include "frame_reception.h"
 #include "serial_platform.h"
@@ -35,10 +36,54 @@ uint32_t Clock = 0;
 constexpr uint64_t ClockReadingsLimit = 100000000;
 uint64_t ClockReadings = 0;
 constexpr intptr_t FakeHandle = 7;
+
+// The numbered ports, and what each has sent since its open.
+constexpr intptr_t PortHandleBase = 100;
+constexpr uint32_t FrameIntervalMs = 500;
+struct PortLine {
+  Port port;
+  uint32_t openedAt = 0;
+  size_t taken = 0;
+};
+std::map<unsigned, PortLine> Ports;
+
+PortLine* LineOf(intptr_t handle) {
+  if (handle <= PortHandleBase) return nullptr;
+  const auto found = Ports.find(static_cast<unsigned>(handle - PortHandleBase));
+  return found == Ports.end() ? nullptr : &found->second;
+}
+// Bytes sent since the open, up to now: a whole frame at once every
+// FrameIntervalMs, as at 9600 bits/s, the first one from its middle.
+size_t Sent(const PortLine& line) {
+  const size_t size = line.port.frame.size();
+  if (size == 0) return 0;
+  return static_cast<size_t>((Clock - line.openedAt) / FrameIntervalMs + 1) * size - size / 2;
+}
+unsigned char SentByte(const PortLine& line, size_t i) {
+  const std::string& frame = line.port.frame;
+  return static_cast<unsigned char>(frame[(i + frame.size() / 2) % frame.size()]);
+}
+// "\\.\COMn" or "ComN:": n, else 0.
+unsigned PortNumberOf(const std::string& name) {
+  size_t at = name.rfind("COM");
+  if (at == std::string::npos) at = name.rfind("Com");
+  if (at == std::string::npos) return 0;
+  unsigned n = 0;
+  for (size_t i = at + 3; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) n = n * 10 + (name[i] - '0');
+  return n;
+}
 }  // namespace
+
+Port& AddPort(unsigned n) { return Ports[n].port; }
+Port* PortNumbered(unsigned n) {
+  const auto found = Ports.find(n);
+  return found == Ports.end() ? nullptr : &found->second.port;
+}
+intptr_t PortHandleOf(unsigned n) { return PortHandleBase + static_cast<intptr_t>(n); }
 
 void Reset() {
   Queue.clear();
+  Ports.clear();
   QueriesFail = ReadsFail = OpenFails = FailuresNotOurs = ApartDeferred = ApartRefused = false;
   ReadFailure = ReadResult::Nothing;
   Deferred = nullptr;
@@ -95,11 +140,39 @@ uint32_t Now() { return Clock; }
 
 using namespace fake_line;
 
-intptr_t PlatformOpen(const char* name, const char* settings, uint16_t) {
+intptr_t PlatformOpen(const char* name, const char* settings, uint16_t, OpenFailure* failure) {
   ++Opens;
   OpenedName = name;
   OpenedSettings = settings;
+  const auto port = Ports.find(PortNumberOf(name));
+  if (port != Ports.end()) {
+    PortLine& line = port->second;
+    ++line.port.opens;
+    OpenFailure why = line.port.gone ? OpenFailure::NotFound : line.port.openFailure;
+    if (why == OpenFailure::None && line.port.open) why = OpenFailure::Refused;
+    if (failure != nullptr) *failure = why;
+    if (why != OpenFailure::None) return NoHandle;
+    line.port.open = true;
+    line.openedAt = Clock;
+    line.taken = 0;
+    return PortHandleBase + static_cast<intptr_t>(port->first);
+  }
+  if (failure != nullptr) *failure = OpenFails ? OpenFailure::NotFound : OpenFailure::None;
   return OpenFails ? NoHandle : FakeHandle;
+}
+
+bool PlatformListPorts(bool (&listed)[HighestPort + 1]) {
+  for (bool& l : listed) l = false;
+  for (const auto& port : Ports) {
+    if (port.first <= HighestPort) listed[port.first] = port.second.port.listed;
+  }
+  return true;
+}
+
+bool PlatformRunApartFor(void (*work)(unsigned), unsigned n) {
+  if (ApartRefused) return false;
+  work(n);
+  return true;
 }
 
 bool PlatformRunApart(void (*work)()) {
@@ -116,6 +189,11 @@ PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count) {
   ++Queries;
   if (QueriesLeft == 0) QueriesFail = true;
   if (QueriesLeft > 0) --QueriesLeft;
+  if (PortLine* line = LineOf(handle)) {
+    if (line->port.gone) return PortStatus::Gone;
+    *count = static_cast<uint32_t>(Sent(*line) - line->taken);
+    return PortStatus::Answered;
+  }
   if (handle != FakeHandle) return PortStatus::NotOurs;
   if (QueriesFail) return FailuresNotOurs ? PortStatus::NotOurs : PortStatus::Gone;
   *count = static_cast<uint32_t>(Queue.size());
@@ -124,6 +202,12 @@ PortStatus PlatformInputQueue(intptr_t handle, uint32_t* count) {
 
 ReadResult PlatformReadOne(intptr_t handle, unsigned char* byte) {
   ++Reads;
+  if (PortLine* line = LineOf(handle)) {
+    if (line->port.gone) return ReadResult::Gone;
+    if (line->taken == Sent(*line)) return ReadResult::Nothing;
+    *byte = SentByte(*line, line->taken++);
+    return ReadResult::Byte;
+  }
   if (handle != FakeHandle) return ReadResult::Failed;
   if (ReadsFail) return ReadFailure;
   if (Queue.empty()) return ReadResult::Nothing;
@@ -147,6 +231,11 @@ void PlatformPause() {
 }
 
 void PlatformClose(intptr_t handle) {
+  if (PortLine* line = LineOf(handle)) {
+    ++line->port.closes;
+    line->port.open = false;
+    return;
+  }
   ++Closes;
   ClosedHandle = static_cast<int>(handle);
 }

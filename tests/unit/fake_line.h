@@ -31,6 +31,24 @@ bool RunDeferred();                      // runs the deferred work; false when n
 void SetClock(uint32_t ms);
 uint32_t Now();                          // the clock, without advancing it
 
+// Ports by number for a driver that finds its port: each listed or not,
+// refusing its open or not, and sending frame after frame (empty: silent)
+// at two frames a second of the clock from its open, the first one cut.
+// Opens of other names go to the one scripted line above.
+struct Port {
+  bool listed = true;
+  OpenFailure openFailure = OpenFailure::None;
+  std::string frame;
+  bool gone = false;  // its status query and reads fail: the device went away
+  // What happened to it.
+  int opens = 0;
+  int closes = 0;
+  bool open = false;
+};
+Port& AddPort(unsigned n);               // a port as listed above; kept until Reset
+Port* PortNumbered(unsigned n);          // null when none was added
+intptr_t PortHandleOf(unsigned n);       // the handle its open gives
+
 extern std::string OpenedName;           // what the last open was given
 extern std::string OpenedSettings;
 extern int Opens;

@@ -40,4 +40,16 @@ TEST(PortChoice, NamesThePortAndWritesItsNumberIntoTheTexts) {
   ChoosePort(0);
 }
 
+// A driver that finds its port opens no name of its own, and its texts say
+// so whatever port it will find, at the same addresses.
+TEST(PortChoice, FindingNamesNoPortAndTakesTheRowsFindingTexts) {
+  const char* const titreAddress = titre();
+  ChoosePort(12, true);
+  EXPECT_EQ(std::string(ChosenPortName), "");
+  EXPECT_EQ(std::string(titre()), "Thermom\xE8" "tre de test, port auto");
+  EXPECT_EQ(std::string(detail()), "DLL de test sur le port de son instrument");
+  EXPECT_EQ(titre(), titreAddress);
+  ChoosePort(0);
+}
+
 }  // namespace

@@ -61,4 +61,33 @@ TEST(PortFromFileName, NamesOfTheFamilyWithAPortNumberGiveThatPortAndOthersNone)
   EXPECT_EQ(PortFromFileName(nullptr, "thermcom", ".dll"), 0u);
 }
 
+// Exactly the family's name finds its port, whichever file it was copied
+// from; a number, a copy's suffix or another family does not.
+TEST(FileNameFindsPort, OnlyTheFamilysOwnNameWithoutANumber) {
+  const struct {
+    const char* path;
+    const char* family;
+    const char* extension;
+    bool finds;
+  } cases[] = {
+      {"thermcom.dll", "thermcom", ".dll", true},
+      {"C:\\labo\\THERMCOM.DLL", "thermcom", ".dll", true},
+      {"Z:/labo/LuxCom.dll", "luxcom", ".dll", true},
+      {"/usr/lib/drivers/thermcom.so", "thermcom", ".so", true},
+      {"thermcom2.dll", "thermcom", ".dll", false},
+      {"thermcom0.dll", "thermcom", ".dll", false},
+      {"thermcom - Copie.dll", "thermcom", ".dll", false},
+      {"thermcom.dll.bak", "thermcom", ".dll", false},
+      {"thermcom", "thermcom", ".dll", false},
+      {"luxcom.dll", "thermcom", ".dll", false},
+      {"thermcom.dll", "luxcom", ".dll", false},
+      {"thermcom.dll", "", ".dll", false},
+      {"", "thermcom", ".dll", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileNameFindsPort(c.path, c.family, c.extension), c.finds)
+        << "\"" << c.path << "\" for family \"" << c.family << "\"";
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "device.h"
 
+const FrameKind DeviceFrames = FrameKind::Thermometer;
+
 namespace recording_device {
 
 std::vector<std::string> Decoded;

@@ -8,3 +8,5 @@ const unsigned DeliverablePort = 2;
 const char DeliverablePortName[] = "port-under-test";
 const char DeliverableTitle[] = "Thermom\xE8" "tre sur un port partag\xE9";
 const char DeliverableDetail[] = "DLL de test";
+const char DeliverableFindTitle[] = "Thermom\xE8" "tre, port auto";
+const char DeliverableFindDetail[] = "DLL de test";

@@ -87,7 +87,8 @@ const KitFolder Folders[] = {{"x86", false}, {"x64", true}};
 std::string BuildDirOf(const KitFolder& f) { return f.win64 ? Win64BuildDir() : Win32BuildDir(); }
 
 // What a deliverable of the kit must be: thermcomN or luxcomN on COMN, its
-// texts those of thermcom2 and luxcom1 with the port's digit.
+// texts those of thermcom2 and luxcom1 with the port's digit; or thermcom
+// or luxcom, which find their port (com 0), with texts that say so.
 struct KitDriver {
   std::string file;
   int com;
@@ -109,9 +110,17 @@ std::vector<KitDriver> KitDrivers() {
     const char* stem;
     const char* pattern;
     int patternPort;
-  } families[] = {{"thermcom", "thermcom2", 2}, {"luxcom", "luxcom1", 1}};
+    const char* findTitre;
+    const char* findDetail;
+  } families[] = {
+      {"thermcom", "thermcom2", 2, "Thermom\xE8" "tre TM906, port auto",
+       "DLL pour thermom\xE8" "tre TM906, port auto, par Vandrelle, le 25 janvier 2003"},
+      {"luxcom", "luxcom1", 1, "luxm\xE8" "tre LX105, port auto",
+       "DLL pour luxm\xE8" "tre  LX105, port auto, par Vandrelle, le 22 janvier 2003"},
+  };
   for (const auto& family : families) {
     const Deliverable& d = DeliverableNamed(family.pattern);
+    drivers.push_back({family.stem + std::string(".dll"), 0, &d, family.findTitre, family.findDetail});
     const std::string from = std::to_string(family.patternPort) + ":";
     for (int com = 1; com <= KitPorts; ++com) {
       const std::string to = std::to_string(com) + ":";
@@ -369,10 +378,14 @@ TEST_P(KitFolders, EveryDllLoadsWithItsTextsAndReadsAFrameThroughItsOwnPort) {
   }
   for (const auto& d : KitDrivers()) {
     SCOPED_TRACE(std::string(GetParam().name) + "/" + d.file);
-    PtyLine& line = *lines[d.com - 1];
     DriverModule m(*host, d.file);
     EXPECT_EQ(m.Call("titre"), TextAnswer(d.titre));
     EXPECT_EQ(m.Call("detail"), TextAnswer(d.detail));
+    if (d.com == 0) {  // finds its port: FindingDriver's tests read through it
+      m.Free();
+      continue;
+    }
+    PtyLine& line = *lines[d.com - 1];
 
     const bool thermometer = d.pattern->device == Device::Thermometer;
     const DeviceModel model = thermometer ? ThermometerExampleModel() : LightMeterExampleModel();

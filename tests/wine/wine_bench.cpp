@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "expected_answers.h"
+#include "finding_bench.h"
 #include "host_process.h"
 #include "loopback_plug.h"
 #include "pty_line.h"
@@ -227,6 +228,7 @@ int main() {
     for (const char* name : {"thermcom2", "luxcom1"}) TimeRequests(DeliverableNamed(name));
     CountPlatformCalls(DeliverableNamed("thermcom2"));
     TimeReconnects(DeliverableNamed("thermcom2"), 9);
+    TimeFinding(5);
     TimeLoads();
     DllSizes();
   } catch (const std::exception& e) {
