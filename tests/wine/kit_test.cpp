@@ -208,7 +208,7 @@ TEST_F(Kit, TextsAreUtf8WithWindowsLineEndsAndTheVersion) {
         "en deux secondes environ", "gardent leur derni\xC3\xA8re valeur", "m\xC3\xAAme prise USB",
         "donne le nouveau num\xC3\xA9ro", "dossier compress\xC3\xA9 (zip)", "Extraire tout",
         "Contr\xC3\xB4le intelligent des applications", "\xC2\xAB\xC2\xA0Programmes (x86)\xC2\xA0\xC2\xBB",
-        "thermom\xC3\xA8tre \xC3\xA0 deux sondes", "barre d'adresses", "9\xC2\xA0" "600 bit/s",
+        "thermom\xC3\xA8tre TM906 \xC3\xA0 deux sondes", "barre d'adresses", "9\xC2\xA0" "600 bit/s",
         "ordinateur \xC2\xAB\xC2\xA0gel\xC3\xA9\xC2\xA0\xC2\xBB"},
        {"D'ailleurs", "logiciel h\xC3\xB4te", "mauvaise vitesse", "thermom\xC3\xA8tre double", "avec son heure",
         "ne conviennent", "taille de mot", "pilote propre", "m\xC3\xAAmes octets",

@@ -281,9 +281,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& given, const Comma
   return ParseOutcome::Run;
 }
 
-std::string HelpText(const CommandExamples& examples) {
+std::string HelpText(const CommandExamples& examples, bool forDevelopers) {
   return Text(MessageId::HelpForTeachers, {examples.port, examples.driver}) +
-         Text(MessageId::HelpForDevelopers, {examples.port, examples.driver});
+         (forDevelopers ? Text(MessageId::HelpForDevelopers, {examples.port, examples.driver}) : "");
 }
 
 bool HasOwnConsole(unsigned long consoleProcesses) { return consoleProcesses == 1; }

@@ -49,8 +49,9 @@ bool LanguageOption(const std::vector<std::string>& args, Language* language, bo
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args, const CommandExamples& examples,
                               ProbeOptions* options, std::string* error);
 
-// The help in the current language: a teacher's part, then a developer's.
-std::string HelpText(const CommandExamples& examples);
+// The help in the current language: a teacher's part, then a developer's
+// when asked for.
+std::string HelpText(const CommandExamples& examples, bool forDevelopers);
 
 // Whether the probe's console window is its own, given how many processes
 // share that console: only a program started from Explorer (a double-click)

@@ -27,9 +27,11 @@ bool AwaitFirstFrame(std::vector<Channel>& channels, double seconds) {
   }
 }
 
-int Info(const ProbeOptions& options, std::vector<DriverLibrary>& drivers) {
+int Info(const ProbeOptions& options, std::vector<DriverLibrary>& drivers,
+         const std::vector<std::vector<int>>& channelDecimals, const std::vector<DriverCheck>& checks) {
   std::vector<Channel> channels = ScanChannels(drivers);
   const bool framed = options.waitSeconds <= 0 || AwaitFirstFrame(channels, options.waitSeconds);
+  ColumnDecimals decimals = DecimalsAsSent(channels, drivers, channelDecimals);
   const size_t labelWidth = 15;
   for (const DriverLibrary& driver : drivers) {
     std::string text = PadRight(Text(MessageId::InfoDriver), labelWidth - 1) + " " + driver.path + "\n";
@@ -38,15 +40,20 @@ int Info(const ProbeOptions& options, std::vector<DriverLibrary>& drivers) {
             Windows1252ToUtf8(driver.stddetail()) + "\n";
     text += Text(MessageId::InfoInputs) + "\n";
     bool any = false;
-    for (const Channel& c : channels) {
+    for (size_t i = 0; i < channels.size(); ++i) {
+      const Channel& c = channels[i];
       if (c.driver != &driver) continue;
       any = true;
       text += "  " + PadLeft(std::to_string(c.index), 2) + "  " +
               PadRight(c.name.empty() ? Text(MessageId::InfoNoNameYet) : "\"" + c.name + "\"", 16) + "  " +
-              LocalDecimal(FormatValue(c.value)) + "\n";
+              LocalDecimal(decimals.Format(i, c.value)) + "\n";
     }
     if (!any) text += "  " + Text(MessageId::InfoNoInput) + "\n";
     WriteStandardOutput(text);
+    // Said before it loaded, and again under readings that it may explain.
+    for (const std::string& warning : checks[static_cast<size_t>(&driver - drivers.data())].warnings) {
+      WriteStandardError(ProbeLine(warning));
+    }
   }
   // The warning when no frame came in time, on standard error: once.
   if (!framed) WriteStandardError(ProbeLine(Text(MessageId::NothingArrived, {SecondsText(options.waitSeconds)})));
@@ -58,6 +65,7 @@ int Info(const ProbeOptions& options, std::vector<DriverLibrary>& drivers) {
 int RunInfo(const ProbeOptions& options) {
   std::vector<DriverLibrary> drivers;
   std::vector<std::vector<int>> channelDecimals;
-  if (!LoadDrivers(options.drivers, &drivers, &channelDecimals)) return 1;
-  return Info(options, drivers);
+  std::vector<DriverCheck> checks;
+  if (!LoadDrivers(options.drivers, &drivers, &channelDecimals, &checks)) return 1;
+  return Info(options, drivers, channelDecimals, checks);
 }

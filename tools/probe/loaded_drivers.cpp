@@ -32,7 +32,7 @@ std::vector<Channel> ScanChannels(const std::vector<DriverLibrary>& drivers) {
 }
 
 bool LoadDrivers(const std::vector<std::string>& given, std::vector<DriverLibrary>* drivers,
-                 std::vector<std::vector<int>>* channelDecimals) {
+                 std::vector<std::vector<int>>* channelDecimals, std::vector<DriverCheck>* checks) {
   // A driver named alone that is beside probe.exe, not here, is that one.
   std::vector<std::string> driverPaths = given;
   for (std::string& path : driverPaths) {
@@ -46,12 +46,21 @@ bool LoadDrivers(const std::vector<std::string>& given, std::vector<DriverLibrar
   // but a port that did not answer before the loads wait for it.
   const DriverPortWarnings portWarnings = CheckDriverPorts(driverPaths);
   for (const std::string& warning : portWarnings.beforeLoading) WriteStandardError(ProbeLine(warning));
+  std::vector<DriverCheck> said(driverPaths.size());
   std::vector<std::string> warnings;
   for (const std::string& path : driverPaths) {
     const std::string warning = DriverNameWarning(path, FileName(path), portWarnings.heard);
     if (!warning.empty()) warnings.push_back(warning);
   }
-  for (const std::string& warning : portWarnings.afterLoading) warnings.push_back(warning);
+  for (size_t i = 0; i < driverPaths.size(); ++i) {
+    const std::string& warning = portWarnings.afterLoading[i];
+    if (warning.empty()) continue;
+    warnings.push_back(warning);
+    // What the port carried; one that could not be had may be there by the
+    // time readings come.
+    if (!portWarnings.unheard[i]) said[i].warnings.push_back(warning);
+  }
+  for (size_t i = 0; i < driverPaths.size(); ++i) said[i].unheard = portWarnings.unheard[i];
 
   drivers->assign(driverPaths.size(), DriverLibrary{});
   for (size_t i = 0; i < driverPaths.size(); ++i) {
@@ -63,5 +72,17 @@ bool LoadDrivers(const std::vector<std::string>& given, std::vector<DriverLibrar
   }
   for (const std::string& warning : warnings) WriteStandardError(ProbeLine(warning));
   *channelDecimals = portWarnings.channelDecimals;
+  if (checks != nullptr) *checks = said;
   return true;
+}
+
+ColumnDecimals DecimalsAsSent(const std::vector<Channel>& channels, const std::vector<DriverLibrary>& drivers,
+                              const std::vector<std::vector<int>>& channelDecimals) {
+  ColumnDecimals decimals(channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const std::vector<int>& sent = channelDecimals[static_cast<size_t>(channels[i].driver - drivers.data())];
+    const size_t n = static_cast<size_t>(channels[i].index);
+    if (n < sent.size()) decimals.AtLeast(i, sent[n]);
+  }
+  return decimals;
 }

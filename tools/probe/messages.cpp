@@ -28,13 +28,20 @@ bool ParseLanguage(const std::string& name, Language* language) {
 
 namespace {
 
-// Whether a count takes the singular: English "1 message" but "0 messages";
-// French "0 message" and "1 message". Anything but a whole number takes the
-// plural.
+// Whether a count takes the singular: English "1 message" but "0 messages"
+// and "0.9 messages"; French "0 message", "1 message", "0,9 message", as
+// below 2. Anything but a number (digits, one decimal sign) takes the plural.
 bool Singular(const std::string& count) {
-  if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos) return false;
-  const long n = std::strtol(count.c_str(), nullptr, 10);
-  return n == 1 || (n == 0 && Current == Language::French);
+  const size_t sign = count.find_first_of(".,");
+  const std::string whole = count.substr(0, sign);
+  const std::string decimals = sign == std::string::npos ? "" : count.substr(sign + 1);
+  const bool number = !whole.empty() && whole.size() <= 9 &&
+                      (whole + decimals).find_first_not_of("0123456789") == std::string::npos &&
+                      (sign == std::string::npos || !decimals.empty());
+  if (!number) return false;
+  const long n = std::strtol(whole.c_str(), nullptr, 10);
+  if (Current == Language::French) return n < 2;
+  return n == 1 && sign == std::string::npos;
 }
 
 }  // namespace
@@ -64,6 +71,13 @@ std::string Text(MessageId id, std::initializer_list<std::string> args) {
     text += *p;
   }
   return text;
+}
+
+std::string ListText(const std::vector<std::string>& items) {
+  if (items.empty()) return "";
+  std::string before;
+  for (size_t i = 0; i + 1 < items.size(); ++i) before += (i == 0 ? "" : ", ") + items[i];
+  return before.empty() ? items.back() : Text(MessageId::ListLast, {before, items.back()});
 }
 
 std::string ProbeLine(const std::string& text) {

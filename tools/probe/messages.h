@@ -5,10 +5,11 @@
 // language is one more table. Placeholders are {1}, {2}, ... by position, so
 // that a translation can put them in its own order. A word that agrees with
 // a count is written {N:singular|plural}: the form is chosen by argument N
-// and the language's rule (English: singular for 1; French: for 0 and 1),
-// e.g. "{1} {1:message|messages}".
+// and the language's rule (English: singular for 1; French: below 2, so
+// 0, 1 and 0,9 too), e.g. "{1} {1:message|messages}".
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 enum class Language { English, French };
 
@@ -46,6 +47,11 @@ enum class MessageId {
   FindInstrument,           // {1} port, {2} instrument, {3} which file
   FindKitFiles,             // {1} file
   FindKitFilesRenamed,      // {1} the COM1 file, {2} its new name
+  // The renamed copy already in the kit's halves beside the probe: in both,
+  // in x86 only, in x64 only; {1} the COM1 file, {2} the copy's name
+  FindKitFilesCopied,
+  FindKitFilesCopiedX86,
+  FindKitFilesCopiedX64,
   FindNoDriverFile,
   FindNativeTwin,           // {1} native file, {2} Windows file
   FindNoNativeTwin,
@@ -66,13 +72,15 @@ enum class MessageId {
   CheckInUse,
   CheckAccessDenied,
   CheckNoSuchPort,
-  CheckCannotOpen,
+  CheckCannotOpen,          // {3} the system's reason
   // Info and watch
   LoadNoSuchFile,             // {1} the file
   LoadNoSuchFileButThere,     // {1} the file, {2} where one is
+  LoadNoSuchFileNearName,     // {1} the file, {2} the file of the name meant, which is there
   LoadNotLoadable,            // {1} the file, {2} the system's reason
-  LoadOnlyThirtyTwoBit,       // added to LoadNotLoadable by a 32-bit probe
-  LoadOnlySixtyFourBit,       // added to LoadNotLoadable by a 64-bit probe
+  LoadOnlyThirtyTwoBit,       // {1} the file: a 64-bit one, which a 32-bit probe cannot load (error 193)
+  LoadOnlySixtyFourBit,       // {1} the file: a 32-bit one, which a 64-bit probe cannot load (error 193)
+  LoadNotWindowsLibrary,      // {1} the file: no Windows program or library at all (error 193)
   LoadNotADriver,             // {1} the file, {2} how many, {3} their names
   InfoDriver,
   InfoTitle,
@@ -90,12 +98,11 @@ enum class MessageId {
   LineSilence,                // {1} seconds
   FrameThermometer,           // {1} the thermometer's reading
   FrameLightMeter,            // {1} the light meter's reading
-  FrameBoth,                  // {1} the thermometer's reading, {2} the light meter's
   FrameNeither,
   FrameNeitherReadings,       // {1} the thermometer's reading, {2} the light meter's
   FrameNoEnd,
   FrameTooShort,
-  PortNoSuchPort,             // {1} the port, {2} the system's message
+  PortNoSuchPort,             // {1} the port
   PortInUse,                  // {1} the port, {2} the system's message
   PortAccessDenied,           // {1} the port, {2} the system's message
   PortAccessDeniedOrInUse,    // {1} the port, {2} the system's message
@@ -134,6 +141,7 @@ enum class MessageId {
   WatchCannotWrite,           // {1} the file
   WatchWritingAgain,          // {1} the file, {2} the rows lost so far
   WatchHeaderNotWritten,      // {1} the file
+  WatchHeaderHeld,            // {1} the file
   WatchReadingsLost,          // {1} the rows lost
   // Names near a driver's or a port's
   NameMissOpensBuiltPort,     // {1} the file, {2} the port it opens, {3} the port meant, {4} the name that opens it
@@ -152,6 +160,9 @@ enum class MessageId {
   NameCopyOpensBuiltPort,     // {1} the file, {2} the port it opens, {3} a driver's name, {4} the port that name opens
   NameCopyForHeardPort,       // {1} the file, {2} the port it opens, {3} the name to give, {4} its port, {5} the instrument there
   NameMissNameTaken,          // {1} the file, {2} the port meant, {3} the name that opens it
+  NameCopyNotNeeded,          // {1} the file, {2} the port it opens, {3} the drivers beside it of the instruments found
+  // A list's last two items: "{1} and {2}", what comes before them joined by commas
+  ListLast,
 };
 
 // The language chosen at start: --lang, else the user's (Windows: the user's
@@ -170,6 +181,10 @@ std::string Text(MessageId id, std::initializer_list<std::string> args = {});
 // A line of the probe on standard error: "probe: text" ("probe : text" in
 // French), with its line end.
 std::string ProbeLine(const std::string& text);
+
+// The items as a list in words: "COM3, COM4 and COM12" ("COM3, COM4 et
+// COM12" in French).
+std::string ListText(const std::vector<std::string>& items);
 
 // A number written with a point ("12.5") as the current language writes it
 // on screen ("12,5" in French).

@@ -16,13 +16,15 @@ const char* EnglishText(MessageId id) {
              "      Example:  probe find\n"
              "\n"
              "  probe info DRIVER... [--wait SECONDS]\n"
-             "      Loads a driver file (the file you copy for the host program), which\n"
-             "      opens its port, and shows its title, its inputs and their values.\n"
+             "      Loads a driver file (the file you copy for the host program) and\n"
+             "      shows the driver's title, its inputs and their values; the driver\n"
+             "      opens its port as it loads.\n"
              "      Example:  probe info {2}\n"
              "\n"
              "  probe watch DRIVER... [--interval SECONDS] [--count N] [--csv] [--output FILE]\n"
              "      Reads every input of the drivers every second and shows them in a\n"
-             "      table, or writes them for a spreadsheet (--csv).\n"
+             "      table, or saves them into a file for a spreadsheet (--csv with\n"
+             "      --output).\n"
              "      Example:  probe watch {2} --csv --output readings.csv\n"
              "\n"
              "  probe line PORT [--seconds N] [--count N]\n"
@@ -38,18 +40,19 @@ const char* EnglishText(MessageId id) {
              "  --seconds N          find: listen this long; line: stop after N seconds\n"
              "  --wait SECONDS       info, watch: wait at most this long for the instrument's\n"
              "                       first message (default 2)\n"
-             "  --interval SECONDS   watch: the time between two rows (default 1); the drivers\n"
-             "                       are read twice a second all the same\n"
+             "  --interval SECONDS   watch: the time between two rows (default 1); probe reads\n"
+             "                       the drivers twice a second, whatever the interval\n"
              "  --count N            watch: stop after N readings; line: after N messages\n"
              "  --csv                watch: for a spreadsheet, in this computer's format\n"
              "                       (list separator, decimal sign), with the local date\n"
-             "                       and time of each reading\n"
+             "                       and time of each reading; add --output FILE to save\n"
+             "                       it into a file\n"
              "  --utc                with --csv: the time in UTC (2026-05-04T09:30:00.120Z)\n"
              "  --output FILE        watch: write into FILE instead of on the screen\n"
              "                       (a file that is already there is left as it is, unless:)\n"
              "  --append             watch --output: add the readings to the file\n"
              "  --replace            watch --output: write over the file\n"
-             "  --lang fr|en         the language of the messages (default: the user's)\n"
+             "  --lang fr|en         the language of the messages (default: that of Windows)\n"
              "\n"
              "Ctrl-C ends watch and line. Exit status: 0 done (find: an instrument was\n"
              "found), 1 no instrument found, a driver that cannot be loaded or a port that\n"
@@ -104,6 +107,14 @@ const char* EnglishText(MessageId id) {
     case MessageId::FindKitFiles: return "x86\\{1} for a 32-bit host program, x64\\{1} for a 64-bit one";
     case MessageId::FindKitFilesRenamed:
       return "copy x86\\{1} (32-bit host program) or x64\\{1} (64-bit) and rename the copy {2}";
+    case MessageId::FindKitFilesCopied:
+      return "x86\\{2} (already there) for a 32-bit host program, x64\\{2} (already there) for a 64-bit one";
+    case MessageId::FindKitFilesCopiedX86:
+      return "x86\\{2} (already there) for a 32-bit host program; for a 64-bit one, copy x64\\{1} and rename "
+             "the copy {2}";
+    case MessageId::FindKitFilesCopiedX64:
+      return "for a 32-bit host program, copy x86\\{1} and rename the copy {2}; x64\\{2} (already there) for a "
+             "64-bit one";
     case MessageId::FindNoDriverFile: return "no driver file opens a port of this name (they open COM1 to COM255)";
     case MessageId::FindNativeTwin: return "{1}, the native twin of {2}";
     case MessageId::FindNoNativeTwin: return "none opens this device natively (the twin for COMN opens /dev/ttyS(N-1))";
@@ -130,19 +141,23 @@ const char* EnglishText(MessageId id) {
       return "{1}, the port of {2}, is not on this computer now: {2} reads nothing until {1} is there. Plug the "
              "adapter into the same USB socket as when it got {1} (probe find lists the ports there are)";
     case MessageId::CheckCannotOpen:
-      return "{1}, the port of {2}, cannot be opened now: {2} reads nothing until it can (it tries again every "
-             "second)";
+      return "{1}, the port of {2}, cannot be opened now ({3}): {2} reads nothing until it can (it tries again "
+             "every second)";
     // Info and watch
     case MessageId::LoadNoSuchFile: return "{1}: no such file";
     case MessageId::LoadNoSuchFileButThere:
       return "{1}: no such file here; there is one at {2}: give that path, for example  probe info {2}";
+    case MessageId::LoadNoSuchFileNearName:
+      return "{1}: no such file, but there is {2}: did you mean  probe info {2}?";
     case MessageId::LoadNotLoadable: return "{1}: cannot be loaded: {2}";
     case MessageId::LoadOnlyThirtyTwoBit:
-      return "; this probe.exe (from x86) loads 32-bit files only: take the file from the x86 folder, "
-             "or use the probe.exe of the x64 folder";
+      return "{1} cannot be loaded, as this probe.exe (from x86) loads 32-bit files only (error 193); take the "
+             "file from the x86 folder, or use the probe.exe of the x64 folder";
     case MessageId::LoadOnlySixtyFourBit:
-      return "; this probe.exe (from x64) loads 64-bit files only: take the file from the x64 folder, "
-             "or use the probe.exe of the x86 folder";
+      return "{1} cannot be loaded, as this probe.exe (from x64) loads 64-bit files only (error 193); take the "
+             "file from the x64 folder, or use the probe.exe of the x86 folder";
+    case MessageId::LoadNotWindowsLibrary:
+      return "{1} cannot be loaded, as it is not a Windows library, a DLL (error 193)";
     case MessageId::LoadNotADriver:
       return "{1}: not a driver for these instruments: {2} of the 58 functions a driver has {2:is|are} missing: {3}";
     case MessageId::InfoDriver: return "driver:";
@@ -166,12 +181,12 @@ const char* EnglishText(MessageId id) {
       return "(nothing for {1} s: is the instrument on, its cable in, and on this port?)";
     case MessageId::FrameThermometer: return "thermometer: {1}";
     case MessageId::FrameLightMeter: return "light meter: {1}";
-    case MessageId::FrameBoth: return "thermometer or light meter: thermometer {1}; light meter {2}";
     case MessageId::FrameNeither: return "FITS NEITHER INSTRUMENT (wrong speed, faulty cable, other instrument or noise)";
     case MessageId::FrameNeitherReadings: return "; a driver would read: thermometer {1}; light meter {2}";
     case MessageId::FrameNoEnd: return "; no end of line: nothing read";
     case MessageId::FrameTooShort: return "; too short: nothing read";
-    case MessageId::PortNoSuchPort: return "{1}: no such port ({2}); probe find lists the ports there are";
+    case MessageId::PortNoSuchPort:
+      return "{1}: no such port (is the adapter plugged in?); probe find lists the ports there are";
     case MessageId::PortInUse:
       return "{1}: in use by another program ({2}); close the program that holds it (often the host "
              "program) and try again";
@@ -247,6 +262,10 @@ const char* EnglishText(MessageId id) {
       return "cannot write the units into the header of {1}: the disk is full, or the file cannot be written "
              "there, so its columns are named without their units. Free some space, or record into another "
              "folder (--output)";
+    case MessageId::WatchHeaderHeld:
+      return "cannot write the units into the header of {1}: another program has the file open (a spreadsheet?). "
+             "The readings go on into {1}, under columns named without their units; close the file in that "
+             "program, and watch adds the units when the next one is known or when it ends";
     case MessageId::WatchReadingsLost:
       return "{1} {1:reading was|readings were} not recorded, as the file could not be written (a full disk, or a "
              "folder where files cannot be written)";
@@ -281,8 +300,9 @@ const char* EnglishText(MessageId id) {
     case MessageId::DriverBesideProbe: return "{1} is not in this folder: using {2}, the one beside probe.exe.";
     case MessageId::NameCopyOpensBuiltPort:
       return "{1} opens {2}, as the file it was copied from does: its name gives no port, so it opens the port it "
-             "was made for. The number in a driver's name is its port ({3} opens {4}): name the copy for the port "
-             "of its instrument, which probe find shows.";
+             "was made for. The number in a driver's name is its port ({3} opens {4}), and no instrument of its "
+             "kind was found on the ports: once its instrument is plugged in and on, name the copy for that "
+             "instrument's port.";
     case MessageId::NameCopyForHeardPort:
       return "{1} opens {2}, as the file it was copied from does: its name gives no port, so it opens the port it "
              "was made for. The number in a driver's name is its port: there is {5} on {4}; for it, rename the "
@@ -290,6 +310,11 @@ const char* EnglishText(MessageId id) {
     case MessageId::NameMissNameTaken:
       return "{1} does not open {2}: its name gives no port, so it opens the port it was made for; {3}, the name "
              "that opens {2}, is already another file's in this folder.";
+    case MessageId::NameCopyNotNeeded:
+      return "{1} opens {2}, as the file it was copied from does: its name gives no port, so it opens the port it "
+             "was made for. This copy is not needed: the instruments of its kind that were found have their "
+             "drivers beside it ({3}); you can delete it.";
+    case MessageId::ListLast: return "{1} and {2}";
   }
   return "";
 }

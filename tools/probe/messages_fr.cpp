@@ -21,14 +21,15 @@ const char* FrenchText(MessageId id) {
              "\n"
              "  probe info PILOTE... [--wait SECONDES]\n"
              "      Charge un fichier pilote (celui que l'on copie pour le logiciel\n"
-             "      d'acquisition), qui ouvre alors son port, puis affiche son titre, ses\n"
-             "      entrées et leurs mesures.\n"
+             "      d'acquisition), qui ouvre alors son port ; probe affiche ensuite le\n"
+             "      titre du pilote, ses entrées et leurs mesures.\n"
              "      Exemple :  probe info {2}\n"
              "\n"
              "  probe watch PILOTE... [--interval SECONDES] [--count N] [--csv]\n"
              "              [--output FICHIER]\n"
              "      Relève chaque seconde les mesures de toutes les entrées des pilotes et\n"
-             "      les affiche dans un tableau, ou les enregistre pour un tableur (--csv).\n"
+             "      les affiche dans un tableau, ou les enregistre dans un fichier pour un\n"
+             "      tableur (--csv avec --output).\n"
              "      Exemple :  probe watch {2} --csv --output mesures.csv\n"
              "\n"
              "  probe line PORT [--seconds N] [--count N]\n"
@@ -46,13 +47,15 @@ const char* FrenchText(MessageId id) {
              "  --wait SECONDES      info, watch : durée maximale d'attente du premier\n"
              "                       message de l'appareil (2 par défaut)\n"
              "  --interval SECONDES  watch : intervalle entre deux relevés (1 par défaut) ;\n"
-             "                       les pilotes, eux, sont lus deux fois par seconde\n"
+             "                       probe interroge les pilotes deux fois par seconde,\n"
+             "                       quel que soit l'intervalle\n"
              "  --count N            watch : arrêter après N relevés ; line : après\n"
              "                       N messages\n"
              "  --csv                watch : pour un tableur, selon les paramètres\n"
              "                       régionaux de cet ordinateur (séparateur de listes,\n"
              "                       symbole décimal), avec la date et l'heure locales de\n"
-             "                       chaque relevé\n"
+             "                       chaque relevé ; pour l'enregistrer dans un fichier,\n"
+             "                       ajoutez --output FICHIER\n"
              "  --utc                avec --csv : l'heure en temps universel (UTC), sous\n"
              "                       la forme 2026-05-04T09:30:00.120Z\n"
              "  --output FICHIER     watch : enregistrer dans FICHIER au lieu d'afficher\n"
@@ -60,8 +63,7 @@ const char* FrenchText(MessageId id) {
              "                       sauf avec l'une des deux options suivantes :\n"
              "  --append             watch --output : ajouter les relevés à la fin du fichier\n"
              "  --replace            watch --output : remplacer le fichier\n"
-             "  --lang fr|en         langue des messages (par défaut, celle de\n"
-             "                       l'utilisateur)\n"
+             "  --lang fr|en         langue des messages (par défaut, celle de Windows)\n"
              "\n"
              "Ctrl+C arrête watch et line. Code de retour : 0 si tout s'est bien passé\n"
              "(pour find : si un appareil a été trouvé) ; 1 si aucun appareil n'a été\n"
@@ -125,6 +127,15 @@ const char* FrenchText(MessageId id) {
       return "x86\\{1} pour un logiciel d'acquisition 32 bits, x64\\{1} pour un logiciel 64 bits";
     case MessageId::FindKitFilesRenamed:
       return "une copie de x86\\{1} (logiciel d'acquisition 32 bits) ou de x64\\{1} (64 bits), renommée en {2}";
+    case MessageId::FindKitFilesCopied:
+      return "x86\\{2} (déjà présent) pour un logiciel d'acquisition 32 bits, x64\\{2} (déjà présent) pour un "
+             "logiciel 64 bits";
+    case MessageId::FindKitFilesCopiedX86:
+      return "x86\\{2} (déjà présent) pour un logiciel d'acquisition 32 bits ; pour un logiciel 64 bits, une "
+             "copie de x64\\{1}, renommée en {2}";
+    case MessageId::FindKitFilesCopiedX64:
+      return "pour un logiciel d'acquisition 32 bits, une copie de x86\\{1}, renommée en {2} ; x64\\{2} (déjà "
+             "présent) pour un logiciel 64 bits";
     case MessageId::FindNoDriverFile:
       return "aucun pilote n'ouvre un port de ce nom (un pilote ne peut ouvrir que COM1 à COM255)";
     case MessageId::FindNativeTwin: return "{1}, l'équivalent Linux de {2}";
@@ -160,19 +171,23 @@ const char* FrenchText(MessageId id) {
              "ne sera pas là. Branchez l'adaptateur USB-série sur la même prise USB que lorsqu'il a reçu le "
              "numéro {1} (probe find donne la liste des ports présents).";
     case MessageId::CheckCannotOpen:
-      return "impossible d'ouvrir {1}, le port de {2}, pour le moment : {2} ne lira rien tant qu'il ne pourra pas "
-             "l'ouvrir (il réessaie chaque seconde)";
+      return "impossible d'ouvrir {1}, le port de {2}, pour le moment ({3}) : {2} ne lira rien tant qu'il ne "
+             "pourra pas l'ouvrir (il réessaie chaque seconde)";
     // Info and watch
     case MessageId::LoadNoSuchFile: return "{1} : fichier introuvable";
     case MessageId::LoadNoSuchFileButThere:
       return "{1} : fichier introuvable, mais {2} existe : indiquez ce chemin, par exemple  probe info {2}";
+    case MessageId::LoadNoSuchFileNearName:
+      return "{1} : fichier introuvable, mais {2} existe : vouliez-vous dire  probe info {2} ?";
     case MessageId::LoadNotLoadable: return "{1} : impossible de charger ce fichier : {2}";
     case MessageId::LoadOnlyThirtyTwoBit:
-      return " ; ce probe.exe (celui du dossier x86) ne charge que des fichiers 32 bits : prenez le fichier du "
-             "dossier x86, ou bien le probe.exe du dossier x64";
+      return "impossible de charger {1}, car ce probe.exe (celui du dossier x86) ne charge que des fichiers "
+             "32 bits (erreur 193) ; prenez le fichier du dossier x86, ou bien le probe.exe du dossier x64";
     case MessageId::LoadOnlySixtyFourBit:
-      return " ; ce probe.exe (celui du dossier x64) ne charge que des fichiers 64 bits : prenez le fichier du "
-             "dossier x64, ou bien le probe.exe du dossier x86";
+      return "impossible de charger {1}, car ce probe.exe (celui du dossier x64) ne charge que des fichiers "
+             "64 bits (erreur 193) ; prenez le fichier du dossier x64, ou bien le probe.exe du dossier x86";
+    case MessageId::LoadNotWindowsLibrary:
+      return "impossible de charger {1}, car ce n'est pas une bibliothèque Windows, une DLL (erreur 193)";
     case MessageId::LoadNotADriver:
       return "{1} n'est pas un pilote de ces appareils : il lui manque {2} des 58 fonctions d'un pilote : {3}";
     case MessageId::InfoDriver: return "pilote :";
@@ -198,7 +213,6 @@ const char* FrenchText(MessageId id) {
              "qu'il est bien relié à ce port)";
     case MessageId::FrameThermometer: return "thermomètre : {1}";
     case MessageId::FrameLightMeter: return "luxmètre : {1}";
-    case MessageId::FrameBoth: return "thermomètre ou luxmètre : thermomètre {1} ; luxmètre {2}";
     case MessageId::FrameNeither:
       return "NE CORRESPOND À AUCUN DES DEUX APPAREILS (vitesse de transmission incorrecte, câble défectueux, "
              "autre appareil ou parasites)";
@@ -206,7 +220,8 @@ const char* FrenchText(MessageId id) {
     case MessageId::FrameNoEnd: return " ; pas de fin de ligne : aucune mesure lue";
     case MessageId::FrameTooShort: return " ; message trop court : aucune mesure lue";
     case MessageId::PortNoSuchPort:
-      return "{1} : ce port n'existe pas ({2}) ; probe find donne la liste des ports présents";
+      return "{1} : ce port n'existe pas (l'adaptateur est-il branché ?) ; probe find donne la liste des ports "
+             "présents";
     case MessageId::PortInUse:
       return "{1} : occupé par un autre logiciel ({2}) ; fermez le logiciel qui l'utilise (souvent le "
              "logiciel d'acquisition) et recommencez";
@@ -292,6 +307,11 @@ const char* FrenchText(MessageId id) {
       return "impossible d'écrire les unités dans l'en-tête de {1} : le disque est plein, ou ce fichier ne peut "
              "pas être écrit à cet endroit ; ses colonnes restent nommées sans leur unité. Libérez de la place, "
              "ou enregistrez dans un autre dossier (--output).";
+    case MessageId::WatchHeaderHeld:
+      return "impossible d'écrire les unités dans l'en-tête de {1} : un autre programme a ouvert ce fichier (un "
+             "tableur ?). Les relevés continuent d'y être enregistrés, sous des colonnes nommées sans leur unité ; "
+             "fermez le fichier dans ce programme, et probe watch ajoutera les unités à la prochaine unité reconnue "
+             "ou à la fin de l'enregistrement.";
     case MessageId::WatchReadingsLost:
       return "{1} {1:relevé n'a pas été enregistré|relevés n'ont pas été enregistrés}, faute de pouvoir écrire "
              "dans le fichier (disque plein, ou dossier où l'on ne peut pas écrire)";
@@ -320,8 +340,8 @@ const char* FrenchText(MessageId id) {
              "est allumé";
     case MessageId::LineSummaryRate:
       return "{1} {1:message reçu|messages reçus} en {2} s, dont {3} {3:complet|complets} ; {4} s entre le "
-             "premier et le dernier message complet, soit {5} messages par seconde (un appareil en envoie "
-             "environ 2) ; messages ne correspondant à aucun des deux appareils : {6}";
+             "premier et le dernier message complet, soit {5} {5:message|messages} par seconde (un appareil en "
+             "envoie environ 2) ; messages ne correspondant à aucun des deux appareils : {6}";
     case MessageId::LineSummaryNoRate:
       return "{1} {1:message reçu|messages reçus} en {2} s, dont {3} {3:complet|complets} ; cadence non "
              "calculée (il faut au moins {4} messages complets) ; messages ne correspondant à aucun des deux "
@@ -336,7 +356,8 @@ const char* FrenchText(MessageId id) {
     case MessageId::NameCopyOpensBuiltPort:
       return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
              "le port prévu à l'origine. Le numéro qui figure dans le nom d'un pilote est celui de son port ({3} "
-             "ouvre {4}) : renommez la copie avec le numéro du port de son appareil, que probe find indique.";
+             "ouvre {4}), et aucun appareil de ce type n'a été trouvé sur les ports : une fois son appareil "
+             "branché et allumé, renommez la copie avec le numéro du port de cet appareil.";
     case MessageId::NameCopyForHeardPort:
       return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
              "le port prévu à l'origine. Le numéro qui figure dans le nom d'un pilote est celui de son port : il "
@@ -344,6 +365,11 @@ const char* FrenchText(MessageId id) {
     case MessageId::NameMissNameTaken:
       return "{1} n'ouvre pas {2} : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine ; {3}, "
              "le nom qui ouvre {2}, est déjà celui d'un autre fichier de ce dossier.";
+    case MessageId::NameCopyNotNeeded:
+      return "{1} ouvre {2}, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc "
+             "le port prévu à l'origine. Cette copie n'est pas nécessaire : les appareils de ce type qui ont été "
+             "trouvés ont déjà leur pilote à côté d'elle ({3}) ; vous pouvez la supprimer.";
+    case MessageId::ListLast: return "{1} et {2}";
   }
   return "";
 }

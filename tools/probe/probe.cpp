@@ -47,7 +47,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   switch (ParseCommandLine(args, examples, &o, &error)) {
     case ParseOutcome::Help:
-      WriteStandardOutput(HelpText(examples));
+      WriteStandardOutput(HelpText(examples, DeveloperHelp()));
       std::exit(0);
     case ParseOutcome::Version:
       WriteStandardOutput(std::string("probe ") + PROJECT_VERSION_TEXT + "\n");

@@ -21,9 +21,12 @@ std::string FullPath(const std::string& path);
 // Whether an open file is an ordinary file on disk. On Windows a name such
 // as COM2.rec opens the port COM2 itself.
 bool IsDiskFile(std::FILE* file);
-// Loads the library at path; null with the system's reason in *error.
+// Loads the library at path; null with one line in *error that says why,
+// in the current language.
 void* OpenLibrary(const std::string& path, std::string* error);
 void* FindSymbol(void* library, const char* name);
+// Unloads a library that OpenLibrary loaded.
+void CloseLibrary(void* library);
 // The platform's extension of a driver file: ".dll", natively ".so".
 const char* DriverExtension();
 // Windows: the system's text for an error code, in UTF-8 on one line.
@@ -50,6 +53,10 @@ void WriteStandardError(const std::string& utf8);
 // The platform's own examples for the help and the errors.
 const char* ExamplePort();    // COM4; a device path natively
 const char* ExampleDriver();  // thermcom4.dll; thermcom4.so natively
+// Whether the help ends with what only a developer needs (recordings for
+// the simulator, the native twins): natively, not in the kit's probe.exe,
+// which comes without them.
+bool DeveloperHelp();
 // What a port name that could not be opened was most likely meant to be
 // (COM4 for "COM 4" on Windows, /dev/ttyUSB0 for "ttyUSB0" natively);
 // empty when the name was written right.
@@ -75,5 +82,8 @@ struct NumberFormat {
 };
 NumberFormat SystemNumberFormat();
 // The local date and time, "2026-05-04 11:30:00" then the decimal sign and
-// the milliseconds.
+// the milliseconds; with a T between them ("2026-05-04T11:30:00,120") where
+// CSV files open in LibreOffice (natively always), which takes only that
+// form for a date and time when it opens a CSV file as it comes, where Excel
+// takes only the form with a space.
 std::string LocalTimestamp(const std::string& decimalSign);

@@ -81,12 +81,13 @@ void* OpenLibrary(const std::string& path, std::string* error) {
   void* library = dlopen(exact.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
-    *error = reason != nullptr ? reason : "unknown reason";
+    *error = Text(MessageId::LoadNotLoadable, {path, reason != nullptr ? reason : "unknown reason"});
   }
   return library;
 }
 
 void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
+void CloseLibrary(void* library) { dlclose(library); }
 
 void SleepSeconds(double seconds) {
   const double end = MonotonicSeconds() + seconds;
@@ -148,6 +149,7 @@ Language SystemLanguage() {
 const char* ExamplePort() { return "/dev/ttyUSB0"; }
 const char* DriverExtension() { return ".so"; }
 const char* ExampleDriver() { return "thermcom4.so"; }
+bool DeveloperHelp() { return true; }
 
 std::string PortNameMeant(const std::string& given) {
   // Only a device that is there is worth naming.
@@ -192,7 +194,7 @@ std::string LocalTimestamp(const std::string& decimalSign) {
   tm parts{};
   const timespec now = WallClock(&parts, false);
   char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d%s%03d", parts.tm_year + 1900, parts.tm_mon + 1,
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%s%03d", parts.tm_year + 1900, parts.tm_mon + 1,
                 parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, decimalSign.c_str(),
                 static_cast<int>(now.tv_nsec / 1000000));
   return text;

@@ -2,12 +2,14 @@
 #include <windows.h>
 
 #include <io.h>
+#include <shlwapi.h>
 
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "drivers/driver_files.h"
 #include "messages.h"
 #include "port_names.h"
 #include "probe_platform.h"
@@ -95,13 +97,17 @@ void* OpenLibrary(const std::string& path, std::string* error) {
   HMODULE library = LoadLibraryW(Widen(FullPath(path)).c_str());
   if (library == nullptr) {
     const DWORD code = GetLastError();
+    // Windows' own words for 193 name the file again and blame a program.
+    if (code == ERROR_BAD_EXE_FORMAT) {
+      const MessageId wordSize = sizeof(void*) == 4 ? MessageId::LoadOnlyThirtyTwoBit : MessageId::LoadOnlySixtyFourBit;
+      *error = Text(StartsWithMz(path) ? wordSize : MessageId::LoadNotWindowsLibrary, {path});
+      return nullptr;
+    }
     std::string reason = SystemErrorText(code);
     const size_t insert = reason.find("%1");
-    if (insert != std::string::npos) reason.replace(insert, 2, path);
-    *error = reason + " (" + Text(MessageId::SystemErrorNumber, {std::to_string(code)}) + ")";
-    if (code == ERROR_BAD_EXE_FORMAT && StartsWithMz(path)) {
-      *error += Text(sizeof(void*) == 4 ? MessageId::LoadOnlyThirtyTwoBit : MessageId::LoadOnlySixtyFourBit);
-    }
+    if (insert != std::string::npos) reason.replace(insert, 2, FileName(path));
+    *error = Text(MessageId::LoadNotLoadable,
+                  {path, reason + " (" + Text(MessageId::SystemErrorNumber, {std::to_string(code)}) + ")"});
   }
   return reinterpret_cast<void*>(library);
 }
@@ -109,6 +115,7 @@ void* OpenLibrary(const std::string& path, std::string* error) {
 void* FindSymbol(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
 }
+void CloseLibrary(void* library) { FreeLibrary(reinterpret_cast<HMODULE>(library)); }
 
 void SleepSeconds(double seconds) {
   const double end = MonotonicSeconds() + seconds;
@@ -157,6 +164,7 @@ Language SystemLanguage() {
 const char* ExamplePort() { return "COM4"; }
 const char* DriverExtension() { return ".dll"; }
 const char* ExampleDriver() { return "thermcom4.dll"; }
+bool DeveloperHelp() { return false; }
 
 std::string PortNameMeant(const std::string& given) {
   const std::string meant = ComPortMeant(given);
@@ -250,12 +258,28 @@ NumberFormat SystemNumberFormat() {
   return {LocaleText(LOCALE_SLIST, ","), LocaleText(LOCALE_SDECIMAL, ".")};
 }
 
+namespace {
+
+// Whether the program that opens a CSV file on a double-click is LibreOffice
+// (scalc.exe or soffice.exe, from LibreOffice or a build of it).
+bool CsvOpensInLibreOffice() {
+  wchar_t program[MAX_PATH];
+  DWORD size = MAX_PATH;
+  if (AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE, L".csv", nullptr, program, &size) != S_OK) return false;
+  std::string name = FileName(Narrow(program, wcslen(program)));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "scalc.exe" || name == "soffice.exe" || name == "soffice.bin";
+}
+
+}  // namespace
+
 std::string LocalTimestamp(const std::string& decimalSign) {
+  static const char between = CsvOpensInLibreOffice() ? 'T' : ' ';
   SYSTEMTIME now;
   GetLocalTime(&now);
   char text[64];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u%s%03u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond, decimalSign.c_str(), now.wMilliseconds);
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u%c%02u:%02u:%02u%s%03u", now.wYear, now.wMonth, now.wDay, between,
+                now.wHour, now.wMinute, now.wSecond, decimalSign.c_str(), now.wMilliseconds);
   return text;
 }
 

@@ -14,6 +14,7 @@
 #include "value_text.h"
 #include "watch/column_decimals.h"
 #include "watch/csv_append.h"
+#include "watch/decimals_ear.h"
 #include "watch/quiet_readings.h"
 #include "watch/watch_output.h"
 #include "watch/watch_recording.h"
@@ -27,7 +28,8 @@ namespace {
 struct StillDrivers {
   std::vector<QuietReadings> drivers;
   std::vector<bool> silentWhenSaid;
-  void Check(const std::vector<DriverLibrary>& loaded, const std::vector<Channel>& channels, double now) {
+  void Check(const std::vector<DriverLibrary>& loaded, const std::vector<Channel>& channels,
+             const std::vector<DriverCheck>& checks, double now) {
     for (size_t d = 0; d < loaded.size(); ++d) {
       std::vector<double> values;
       bool spoken = false;
@@ -46,6 +48,8 @@ struct StillDrivers {
                                   : values.size() == 1 ? MessageId::WatchLightStill
                                                        : MessageId::WatchReadingsStill;
           WriteStandardError(ProbeLine(Text(still, {file, SecondsText(drivers[d].Span())})));
+          // What the check before loading said may be why.
+          for (const std::string& warning : checks[d].warnings) WriteStandardError(ProbeLine(warning));
           break;
         }
         case QuietReadings::Change::MovingAgain:
@@ -64,12 +68,12 @@ struct StillDrivers {
 constexpr double PortListSeconds = 2;
 
 int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, WatchOutput* output,
-          const std::vector<std::vector<int>>& channelDecimals) {
+          const std::vector<std::vector<int>>& channelDecimals, const std::vector<DriverCheck>& checks) {
   auto say = [](const std::string& text) { WriteStandardError(ProbeLine(text)); };
   // A file that cannot be written (a full disk) is said at once, and again
   // when it can be; the rows lost meanwhile are counted, and fail the run.
   long lost = 0;
-  bool failing = false, headerFailed = false;
+  bool failing = false;
   auto write = [&](const std::string& text, bool row) {
     if (output->file == nullptr) {
       WriteStandardOutput(text);
@@ -82,14 +86,19 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
     if (row && !written) ++lost;
     return written;
   };
-  auto writeCell = [&](size_t offset, const std::string& cell) {
-    if (WriteWatchTextAt(output, offset, cell) || headerFailed) return;
-    headerFailed = true;
-    say(Text(MessageId::WatchHeaderNotWritten, {output->path}));
-  };
+  // The file's header lacks units taken: said once, and tried again at the
+  // next unit taken and at the end.
+  bool headerBehind = false, headerSaid = false;
   auto ended = [&](int status) {
     if (lost > 0) say(Text(MessageId::WatchReadingsLost, {std::to_string(lost)}));
-    return status == 0 && (lost > 0 || headerFailed) ? 1 : status;
+    return status == 0 && (lost > 0 || headerBehind) ? 1 : status;
+  };
+  // Said of the drivers before they loaded, and again with each new header,
+  // where the readings that it may explain show.
+  auto remind = [&]() {
+    for (const DriverCheck& check : checks) {
+      for (const std::string& warning : check.warnings) say(warning);
+    }
   };
   std::vector<Channel> channels = ScanChannels(drivers);
   if (channels.empty()) {
@@ -177,12 +186,22 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
     return options.utc ? UtcTimestamp() : CsvField(LocalTimestamp(format.decimalSign), separator);
   };
   const std::string mark = output->file != nullptr || !StandardOutputIsTerminal() ? Utf8ByteOrderMark : "";
-  RecordingHeader header;
-  auto csvHeader = [&]() {
-    std::vector<bool> known;
-    for (const ChannelUnit& unit : units) known.push_back(!unit.Recorded().empty());
-    header = MakeRecordingHeader(timeColumn, labels(true), known, separator);
-    return mark + header.line + "\n";
+  auto csvHeader = [&]() { return mark + MakeRecordingHeader(timeColumn, labels(true), separator) + "\n"; };
+  // The file's header with the units taken; false when the file is lost.
+  auto setHeader = [&]() {
+    const HeaderChange change = ReplaceWatchHeader(output, MakeRecordingHeader(timeColumn, labels(true), separator));
+    if (output->file == nullptr) {
+      say(Text(MessageId::CannotWrite, {output->path}));
+      return false;
+    }
+    headerBehind = change == HeaderChange::Held || change == HeaderChange::Failed;
+    if (change == HeaderChange::Done) remind();
+    if (headerBehind && !headerSaid) {
+      headerSaid = true;
+      say(Text(change == HeaderChange::Held ? MessageId::WatchHeaderHeld : MessageId::WatchHeaderNotWritten,
+               {output->path}));
+    }
+    return true;
   };
   std::vector<std::string> shown;  // the labels of the header last written, table or CSV
   if (options.csv) {
@@ -220,46 +239,74 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
       return false;
     }
     if (!all) return true;
-    // The file's cells without a unit get it where they have room.
-    for (size_t i = 0; i < channels.size(); ++i) {
-      if (!WithoutUnit(existing.columns[i + 1], columns[i])) continue;
-      const std::string cell = HeaderCell(label(i, true), existing.widths[i + 1], separator);
-      if (!cell.empty()) writeCell(existing.offsets[i + 1], cell);
-    }
+    // The file's header as this run would write it: its cells without a
+    // unit get theirs, and none keeps room.
+    if (!setHeader()) return false;
     ResumeWatchOutput(output);
     return true;
   };
   if (output->pending) {
-    if (!checkAppend()) return 2;
+    if (!checkAppend()) return output->file == nullptr ? ended(1) : 2;
     if (output->pending) {
-      std::string unheard;
+      std::vector<std::string> unheard;
       for (size_t d = 0; d < drivers.size(); ++d) {
         bool proved = true;
         for (size_t i = 0; i < channels.size(); ++i) {
           proved = proved && (driverIndex(channels[i]) != d || !units[i].Recorded().empty());
         }
-        if (!proved) unheard += (unheard.empty() ? "" : ", ") + FileName(drivers[d].path);
+        if (!proved) unheard.push_back(FileName(drivers[d].path));
       }
-      say(Text(MessageId::WatchAppendWaiting, {output->path, unheard}));
+      say(Text(MessageId::WatchAppendWaiting, {output->path, ListText(unheard)}));
     }
   }
 
   std::vector<std::string> driverPorts;
+  std::vector<Instrument> instruments;
   for (const DriverLibrary& driver : drivers) {
-    Instrument instrument;
+    Instrument instrument = Instrument::Thermometer;
     unsigned number = 0;
     const bool named = DriverOfFileName(FileName(driver.path), &instrument, &number);
     driverPorts.push_back(named ? DriverPortName(number) : "");
+    instruments.push_back(instrument);
   }
   PortMoves portMoves(driverPorts, SystemSerialPorts());
   double nextPortList = MonotonicSeconds() + PortListSeconds;
 
-  ColumnDecimals decimals(channels.size());
-  for (size_t i = 0; i < channels.size(); ++i) {
-    const std::vector<int>& sent = channelDecimals[channels[i].driver - drivers.data()];
-    const size_t n = static_cast<size_t>(channels[i].index);
-    if (n < sent.size()) decimals.AtLeast(i, sent[n]);
-  }
+  ColumnDecimals decimals = DecimalsAsSent(channels, drivers, channelDecimals);
+  // The decimals not heard before loading, heard once the instrument speaks;
+  // a driver away lets its port go meanwhile, and its cells stay empty.
+  std::vector<DecimalsEar> ears(drivers.size());
+  std::vector<bool> away(drivers.size(), false);
+  auto listenForDecimals = [&]() {
+    for (size_t d = 0; d < drivers.size(); ++d) {
+      if (away[d] || ears[d].Started() || !checks[d].unheard || driverPorts[d].empty()) continue;
+      bool spoken = false;
+      for (const Channel& c : channels) spoken = spoken || (driverIndex(c) == d && NamedWithUnit(c.name));
+      if (!spoken) continue;
+      UnloadDriverLibrary(&drivers[d]);
+      away[d] = true;
+      for (Channel& c : channels) {
+        if (driverIndex(c) == d) c.name = NameBeforeUnit(c.name);
+      }
+      ears[d].Start(driverPorts[d], instruments[d]);
+    }
+  };
+  // A driver back from away: its first frame can be the tail of one.
+  auto backFromAway = [&](std::string* error) {
+    for (size_t d = 0; d < drivers.size(); ++d) {
+      if (!away[d] || !ears[d].Done()) continue;
+      if (LoadDriverLibrary(drivers[d].path, &drivers[d], error) != LoadOutcome::Loaded) return false;
+      away[d] = false;
+      const std::vector<int> heard = ears[d].Decimals();
+      for (size_t i = 0; i < channels.size(); ++i) {
+        if (driverIndex(channels[i]) != d) continue;
+        units[i].Retake();
+        const size_t n = static_cast<size_t>(channels[i].index);
+        if (n < heard.size()) decimals.AtLeast(i, heard[n]);
+      }
+    }
+    return true;
+  };
   StillDrivers still{std::vector<QuietReadings>(drivers.size(), QuietReadings(options.quietSeconds)),
                      std::vector<bool>(drivers.size(), false)};
   WatchSchedule schedule(MonotonicSeconds(), options.intervalSeconds);
@@ -267,9 +314,16 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
   for (double lastRead = -1; options.count == 0 || rows < options.count;) {
     if (lastRead >= 0) SleepSeconds(schedule.NextRead(lastRead) - MonotonicSeconds());
     if (Interrupted()) break;
-    for (Channel& c : channels) ReadChannel(c);
+    if (std::string error; !backFromAway(&error)) {
+      say(error);
+      return ended(1);
+    }
+    for (Channel& c : channels) {
+      if (!away[driverIndex(c)]) ReadChannel(c);
+    }
+    listenForDecimals();
     const double now = lastRead = MonotonicSeconds();
-    still.Check(drivers, channels, now);
+    still.Check(drivers, channels, checks, now);
 
     // Units taken or changed at this read.
     std::vector<bool> changedDriver(drivers.size(), false);
@@ -320,17 +374,14 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
         say(error);
         return ended(1);
       }
-    } else if (options.csv && output->file != nullptr && !output->pending) {
-      // The header of the file this run made names the units taken, in place.
-      for (size_t i : proved) {
-        const std::string cell = HeaderCell(label(i, true), header.widths[i], separator);
-        if (!cell.empty()) writeCell(mark.size() + header.offsets[i], cell);
-      }
+      remind();
+    } else if (options.csv && output->file != nullptr && !output->pending && !proved.empty()) {
+      if (!setHeader()) return ended(1);
     }
     if (output->pending) {
       bool all = true;
       for (const ChannelUnit& unit : units) all = all && !unit.Recorded().empty();
-      if (all && !checkAppend()) return 2;
+      if (all && !checkAppend()) return output->file == nullptr ? ended(1) : 2;
     }
 
     if (now >= nextPortList) {
@@ -355,6 +406,7 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
     if (!options.csv || output->file == nullptr) {
       const std::vector<std::string> names = labels(options.csv);
       if (names != shown) {
+        if (!shown.empty()) remind();
         // A row whose header could not be written is not written either.
         if (!write(options.csv ? csvHeader().substr(mark.size()) : tableHeader(), false)) {
           ++lost;
@@ -382,6 +434,8 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
     }
     write(row + "\n", true);
   }
+  // A spreadsheet that held the file may have let it go by now.
+  if (headerBehind && !setHeader()) return ended(1);
   return ended(0);
 }
 
@@ -400,11 +454,12 @@ int RunWatch(const ProbeOptions& options) {
   }
   std::vector<DriverLibrary> drivers;
   std::vector<std::vector<int>> channelDecimals;
-  if (!LoadDrivers(options.drivers, &drivers, &channelDecimals)) {
+  std::vector<DriverCheck> checks;
+  if (!LoadDrivers(options.drivers, &drivers, &channelDecimals, &checks)) {
     CloseWatchOutput(&output);
     return 1;
   }
-  const int status = Watch(options, drivers, &output, channelDecimals);
+  const int status = Watch(options, drivers, &output, channelDecimals, checks);
   CloseWatchOutput(&output);
   return status;
 }

@@ -295,12 +295,21 @@ TEST(Probe, RefusesWhatIsNotADriverAndSaysWhy) {
   TempDir dir;
   const std::string text = dir / "notes.so";
   std::ofstream(text) << "not a library\n";
+  const std::string near = dir / "luxcom7.so";
+  std::ofstream(near) << "not a library\n";
   struct Case {
     std::string file;
     std::string message;
   };
   const Case cases[] = {
       {dir / "thermcom9.so", "probe: " + (dir / "thermcom9.so") + ": no such file\n"},
+      // A name near one that is there (typed where Windows hides extensions).
+      {dir / "luxcom7.so.so",
+       "probe: " + (dir / "luxcom7.so.so") + ": no such file, but there is " + near + ": did you mean  probe info " +
+           near + "?\n"},
+      {dir / "luxcom7 - Copie.so",
+       "probe: " + (dir / "luxcom7 - Copie.so") + ": no such file, but there is " + near +
+           ": did you mean  probe info " + near + "?\n"},
       {text, "probe: " + text + ": cannot be loaded: "},
       {PARTIAL_DRIVER, std::string("probe: ") + PARTIAL_DRIVER +
                            ": not a driver for these instruments: 55 of the 58 functions a driver has are missing: "
@@ -316,7 +325,7 @@ TEST(Probe, RefusesWhatIsNotADriverAndSaysWhy) {
   // Every missing name is given, and none that is there.
   const Result partial = RunCommand(PROBE, {"watch", PARTIAL_DRIVER});
   EXPECT_NE(partial.err.find(", stdeas, stdsas, stdrsas, stdeadouble,"), std::string::npos) << partial.err;
-  EXPECT_NE(partial.err.find(", stdrsbdouble\n"), std::string::npos) << partial.err;
+  EXPECT_NE(partial.err.find(", stdnsbdouble and stdrsbdouble\n"), std::string::npos) << partial.err;
   for (const char* present : {" titre,", " detail,", " ea,"}) EXPECT_EQ(partial.err.find(present), std::string::npos);
 }
 
@@ -383,22 +392,48 @@ TEST(Probe, InfoOnASlowPortSaysTheDriverWaitsForItAndTheDriverStillGetsThePort) 
   }
 }
 
+// info writes each reading with the decimals the instrument sends it with,
+// as watch does from its first row: 21.0 from a thermometer in tenths, 21
+// from one in whole degrees (T1*10 whole either way).
+TEST(Probe, InfoWritesReadingsWithTheDecimalsTheyAreSentWith) {
+  const struct {
+    std::vector<std::string> thermometer;
+    std::string t1, t1Times10;
+  } cases[] = {
+      {{"thermometer", "--rate", "10", "--t1", "const:21"}, "21.0", "210"},
+      {{"thermometer", "--rate", "10", "--t1", "const:21", "--t1-whole"}, "21", "210"},
+  };
+  for (const auto& c : cases) {
+    Simulator thermometer(c.thermometer);
+    const std::string connect = thermometer.ConnectPath();
+    ASSERT_TRUE(FramesQueued(connect));
+    const std::vector<std::string> shim = {"PORT_FAULTS_PORT=/dev/ttyS1", "PORT_FAULTS=open 1- as=" + connect};
+    const Result r = RunWithEnvironment(WithPortShim(shim), PROBE, {"info", THERMCOM2_SO, "--wait", "40"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string degrees = "\xC2\xB0" "C\"";
+    EXPECT_NE(r.out.find("\n   0  \"T1 " + degrees + "           " + c.t1 + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n   2  \"T1*10 " + degrees + "        " + c.t1Times10 + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(thermometer.Stop(SIGTERM), 0) << thermometer.Errors();
+  }
+}
+
 // The CSV opens right in the user's spreadsheet: UTF-8 with its byte-order
 // mark, the locale's list separator and decimal sign, local times unless
-// --utc asks for UTC.
+// --utc asks for UTC, natively with the T that LibreOffice takes for a date
+// and time.
 TEST(Probe, WatchWritesCsvForTheUsersSpreadsheet) {
   struct Case {
     std::vector<std::string> environment, options;
     std::string expected;
   };
   const std::string bom = "\xEF\xBB\xBF";
-  // No instrument here: the names before any frame, with room for a unit,
-  // and empty cells.
+  // No instrument here: the names before any frame, each cell holding its
+  // name only, and empty cells.
   auto Columns = [](const std::string& separator) {
     std::string columns;
-    for (const char* name : {"thermcom2.so:T1 ", "thermcom2.so:T2 ", "thermcom2.so:T1\\*10 ", "thermcom2.so:T2\\*10 ",
+    for (const char* name : {"thermcom2.so:T1", "thermcom2.so:T2", "thermcom2.so:T1\\*10", "thermcom2.so:T2\\*10",
                              "luxcom2.so:ch0"}) {
-      columns += separator + name + " {8}";
+      columns += separator + name;
     }
     return columns + "\n";
   };
@@ -406,11 +441,11 @@ TEST(Probe, WatchWritesCsvForTheUsersSpreadsheet) {
       {{}, {"--utc"},
        bom + "time \\(UTC\\)" + Columns(",") + "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,,,,,\n){3}"},
       {{}, {},
-       bom + "time" + Columns(",") + "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,,\n){3}"},
+       bom + "time" + Columns(",") + "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,,\n){3}"},
       // A French spreadsheet: semicolons, and the decimal comma in the
       // seconds of the local time.
       {{"LC_ALL=fr_FR.UTF-8"}, {},
-       bom + "heure" + Columns(";") + "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};;;;;\n){3}"},
+       bom + "heure" + Columns(";") + "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d,\\d{3};;;;;\n){3}"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -464,7 +499,7 @@ TEST(Probe, PointsToTheCommandOrPortMeant) {
       // A driver's name as the command is taken for info, which changes nothing.
       {{"luxcom1.dll"}, 1, "probe: luxcom1.dll: no such file\n"},
       {{"line", "tty", "--seconds", "60"}, 1,
-       "probe: tty: no such port (No such file or directory); probe find lists the ports there are; did you mean "
+       "probe: tty: no such port (is the adapter plugged in?); probe find lists the ports there are; did you mean "
        "/dev/tty?\n"},
   };
   for (const Case& c : cases) {

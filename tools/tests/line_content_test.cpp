@@ -15,10 +15,17 @@ const std::string ThermometerFahrenheit = "431021000050250\r";
 const std::string Lux = "400150000000450\r";
 const std::string FootCandles = "400160000001234\r";
 // A thermometer frame with one bit flipped at position 4: '0' became '1',
-// which takes it outside the thermometer's codes but keeps it digits.
+// which takes it outside the thermometer's codes: neither instrument's.
 const std::string ThermometerFlipped = "412111109860123\r";
-// A light-meter frame whose positions 2 to 7 happen to hold thermometer codes.
-const std::string LuxLikeThermometer = "401010000000450\r";
+// A thermometer frame with T2 at 0 in whole degrees: the light meter's
+// zeros at 6-11 (once taken for either), but its unit code 01 is the
+// thermometer's.
+const std::string ThermometerWithZeros = "401010000000450\r";
+// A light meter whose reading has a point.
+const std::string LuxWithPoint = "4001500000012.5\r";
+// Lines of other digits, which once passed for a light meter's.
+const std::string Scale = "000000012345670\r";
+const std::string Counter = "000000000012345\r";
 const std::string Tail = "0123\r";               // the end of a frame under way at the open
 const std::string WrongSpeed = "\xF0\x80\xF8\x1E\x80\xF0\r";
 const std::string Noisy = "\x07\xFF" "400150000000450\r";
@@ -43,14 +50,22 @@ TEST(LineContent, TellsTheInstrumentsApartFromTheirFrames) {
       {"light meter in lux", {Lux, Lux}, false, LineContent::LightMeter, 2, 0},
       {"light meter in foot-candles after a tail", {Tail, FootCandles, FootCandles}, false,
        LineContent::LightMeter, 2, 0},
-      {"light meter, one frame that fits both", {Lux, LuxLikeThermometer, Lux}, false, LineContent::LightMeter, 3,
-       0},
+      {"light meter, one frame of the thermometer's", {Lux, ThermometerWithZeros, Lux}, false,
+       LineContent::LightMeter, 3, 1},
+      {"light meter whose reading has a point", {Tail, LuxWithPoint, LuxWithPoint}, false, LineContent::LightMeter,
+       2, 0},
+      {"thermometer with T2 at 0", {ThermometerWithZeros, ThermometerWithZeros}, false, LineContent::Thermometer,
+       2, 0},
       {"thermometer with a flipped bit", {Thermometer, ThermometerFlipped, Thermometer}, false,
        LineContent::Thermometer, 3, 1},
       {"thermometer with a noisy frame", {Thermometer, Noisy, Thermometer}, false, LineContent::Thermometer, 3, 1},
       {"light meter with a noisy frame", {Lux, Noisy, Lux}, false, LineContent::LightMeter, 3, 1},
-      {"as many of each: the thermometer's codes weigh more", {ThermometerFlipped, Thermometer}, false,
+      {"a damaged frame first is left out, as a tail is", {ThermometerFlipped, Thermometer}, false,
+       LineContent::Thermometer, 1, 0},
+      {"as many of each instrument's frames: the thermometer", {Tail, Lux, Thermometer}, false,
        LineContent::Thermometer, 2, 1},
+      {"a scale", {Scale, Scale, Scale}, false, LineContent::Unfit, 2, 2},
+      {"a counter", {Tail, Counter, Counter}, false, LineContent::Unfit, 2, 2},
       {"wrong speed", {WrongSpeed, WrongSpeed, WrongSpeed}, false, LineContent::Unfit, 2, 2},
       {"more noise than frames", {Thermometer, Noisy, WrongSpeed}, false, LineContent::Unfit, 3, 2},
       {"as much noise as frames", {Tail, Lux, WrongSpeed}, false, LineContent::Unfit, 2, 1},

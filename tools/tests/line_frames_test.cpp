@@ -1,5 +1,5 @@
 // What `probe line` makes of the bytes that arrive: frames cut at carriage
-// returns, the layout each fits, and both decoders' readings.
+// returns, the instrument each is a frame of, and both decoders' readings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,49 +10,54 @@
 
 namespace {
 
-// A frame shows the reading of the instrument whose layout it fits, both
-// readings only when it fits both; one that fits neither shows what either
-// driver would read in it.
+// A frame shows the reading of the instrument whose frame it is; one that
+// is neither's shows what either driver would read in it.
 TEST(LineFrames, EachFrameShowsTheReadingOfTheInstrumentItFits) {
   const std::string neither = "FITS NEITHER INSTRUMENT (wrong speed, faulty cable, other instrument or noise)";
   struct Case {
     std::string bytes;
-    FrameLayout layout;
+    FrameKind kind;
     std::string expected;  // after the time column
   };
   const Case cases[] = {
-      {"412011009860012\r", FrameLayout::Thermometer,
+      {"412011009860012\r", FrameKind::Thermometer,
        "\"412011009860012\\r\"  thermometer: T1 -12 \xC2\xB0" "C, T2 +98.6 \xC2\xB0" "F"},
-      {"431021000050250\r", FrameLayout::Thermometer,
+      {"431021000050250\r", FrameKind::Thermometer,
        "\"431021000050250\\r\"  thermometer: T1 -250 \xC2\xB0" "F, T2 -0.5 \xC2\xB0" "C"},
       // The light meter's frames: no thermometer reading beside them.
-      {"400160000001234\r", FrameLayout::LightMeter, "\"400160000001234\\r\"  light meter: 1234 Ft-cd"},
-      {"400150000000521\r", FrameLayout::LightMeter, "\"400150000000521\\r\"  light meter: 521 lux"},
+      {"400160000001234\r", FrameKind::LightMeter, "\"400160000001234\\r\"  light meter: 1234 Ft-cd"},
+      {"400150000000521\r", FrameKind::LightMeter, "\"400150000000521\\r\"  light meter: 521 lux"},
+      // A light meter whose reading has a point.
+      {"4001600000012.5\r", FrameKind::LightMeter, "\"4001600000012.5\\r\"  light meter: 12.5 Ft-cd"},
       // A thermometer frame with T2 at 0 and no decimals has the light
-      // meter's zeros between unit code and reading: it fits both.
-      {"401010000001234\r", FrameLayout::Both,
-       "\"401010000001234\\r\"  thermometer or light meter: thermometer T1 +1234 \xC2\xB0" "C, T2 +0 \xC2\xB0"
-       "C; light meter 1234 lux"},
+      // meter's zeros between unit code and reading, but the thermometer's
+      // unit code 01 where the light meter's is 15 or 16: the thermometer's.
+      {"401010000001234\r", FrameKind::Thermometer,
+       "\"401010000001234\\r\"  thermometer: T1 +1234 \xC2\xB0" "C, T2 +0 \xC2\xB0" "C"},
+      // Another instrument's digits (a scale): what a driver would read.
+      {"000000012345670\r", FrameKind::Neither,
+       "\"000000012345670\\r\"  " + neither + "; a driver would read: thermometer T1 +5670 \xC2\xB0"
+       "C, T2 +1234 \xC2\xB0" "C; light meter 5670 lux"},
       // Noise before a frame shifts its fields: what a driver would read.
-      {"\x07\xFF" "400150000000450\r", FrameLayout::Neither,
+      {"\x07\xFF" "400150000000450\r", FrameKind::Neither,
        "\"\\x07\\xFF400150000000450\\r\"  " + neither + "; a driver would read: thermometer T1 +4 \xC2\xB0"
        "C, T2 +0.0 \xC2\xB0" "C; light meter 4 lux"},
       // Bytes at the wrong baud rate.
-      {"\xF0\x80\xF8\x1E\x80\xF0\r", FrameLayout::Neither,
+      {"\xF0\x80\xF8\x1E\x80\xF0\r", FrameKind::Neither,
        "\"\\xF0\\x80\\xF8\\x1E\\x80\\xF0\\r\"  " + neither + "; a driver would read: thermometer T1 +0 \xC2\xB0"
        "C, T2 +0 \xC2\xB0" "C; light meter 0 lux"},
-      {"12\r", FrameLayout::Neither, "\"12\\r\"  " + neither + "; too short: nothing read"},
-      {"4001600000", FrameLayout::Neither, "\"4001600000\"  " + neither + "; no end of line: nothing read"},
+      {"12\r", FrameKind::Neither, "\"12\\r\"  " + neither + "; too short: nothing read"},
+      {"4001600000", FrameKind::Neither, "\"4001600000\"  " + neither + "; no end of line: nothing read"},
       // One digit missing, and a thermometer sign code out of range.
-      {"40016000001234\r", FrameLayout::Neither,
+      {"40016000001234\r", FrameKind::Neither,
        "\"40016000001234\\r\"  " + neither + "; a driver would read: thermometer T1 +234 \xC2\xB0" "C, T2 +1 "
        "\xC2\xB0" "C; light meter 234 Ft-cd"},
-      {"\\\"" "00000000001111\r", FrameLayout::Neither,
+      {"\\\"" "00000000001111\r", FrameKind::Neither,
        "\"\\\\\\\"00000000001111\\r\"  " + neither + "; a driver would read: thermometer T1 +111 \xC2\xB0"
        "C, T2 +0 \xC2\xB0" "C; light meter 111 lux"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LayoutOf(c.bytes), c.layout) << c.expected;
+    EXPECT_EQ(KindOf(c.bytes), c.kind) << c.expected;
     EXPECT_EQ(DescribeFrame({2.5, c.bytes}), "   2.500  " + c.expected);
   }
   // The same in French, with the decimal comma.
@@ -83,7 +88,7 @@ TEST(LineFrames, EachReadingShowsTheResolutionItWasSentWith) {
     EXPECT_EQ(DescribeFrame({0, c.bytes}), "   0.000  \"" + c.bytes.substr(0, 15) + "\\r\"  " + c.reading);
   }
   // The light meter's field written with its point: as many decimals.
-  EXPECT_NE(DescribeFrame({0, "4001500000012.0\r"}).find("light meter 12.0 lux"), std::string::npos);
+  EXPECT_NE(DescribeFrame({0, "4001500000012.0\r"}).find("light meter: 12.0 lux"), std::string::npos);
   // T1 in tenths from a field 01.5: 0.15 needs two decimals.
   EXPECT_NE(DescribeFrame({0, "4010111019001.5\r"}).find("T1 +0.15 \xC2\xB0"), std::string::npos);
 }
@@ -107,6 +112,7 @@ TEST(LineFrames, EachChannelsDecimalsComeFromTheWholeFramesOfItsInstrument) {
       {T, {}, {}},
       {T, {light}, {}},  // the other instrument's frames
       {L, {light}, {0}},
+      {L, {light, "4001500000012.5\r", "400150000000.45\r"}, {2}},  // readings with a point
       {L, {"\x07" + tenths}, {}},
   };
   for (const Case& c : cases) {

@@ -48,6 +48,10 @@ TEST(MessageRate, CountsOnlyWholeMessagesAndSaysTheSpanOfTheRate) {
        1.6,
        "4 messages in 1.6 s, 3 whole; from the first whole message to the last, 1.0 s: "
        "2.00 per second (an instrument sends about 2); 0 fit neither instrument"},
+      {"a whole message in the first read, the line's state before it unknown",
+       {{0.05, Whole}, {0.5, Whole}},
+       0.6,
+       "2 messages in 0.6 s, 2 whole; no rate below 3 whole messages; 0 fit neither instrument"},
       {"the line quiet when the port opened",
        {{0.1, ""}, {0.5, Whole}, {1.0, Whole}, {1.5, Whole}},
        1.6,
@@ -79,7 +83,7 @@ TEST(MessageRate, WritesFiguresAsTheLanguageDoes) {
   SetLanguage(Language::French);
   EXPECT_EQ(Summary({{0.1, ""}, {0.5, Whole}, {1.0, Whole}, {1.75, Whole}}, 2.25),
             "3 messages reçus en 2,2 s, dont 3 complets ; 1,2 s entre le premier et le dernier message complet, "
-            "soit 1,60 messages par seconde (un appareil en envoie environ 2) ; messages ne correspondant à aucun "
+            "soit 1,60 message par seconde (un appareil en envoie environ 2) ; messages ne correspondant à aucun "
             "des deux appareils : 0");
   SetLanguage(Language::English);
 }

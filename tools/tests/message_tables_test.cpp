@@ -102,6 +102,11 @@ TEST(MessageTables, CountedWordsAgreeWithTheirCount) {
       {L::French, M::LineSummaryNoRate, {"2", "5,0", "2", "3", "2"},
        "2 messages reçus en 5,0 s, dont 2 complets ; cadence non calculée (il faut au moins 3 messages complets) ; "
        "messages ne correspondant à aucun des deux appareils : 2"},
+      // French takes the singular below 2, decimals too: 0,9 message.
+      {L::French, M::LineSummaryRate, {"3", "5,0", "3", "2,2", "0,91", "0"},
+       "3 messages reçus en 5,0 s, dont 3 complets ; 2,2 s entre le premier et le dernier message complet, soit "
+       "0,91 message par seconde (un appareil en envoie environ 2) ; messages ne correspondant à aucun des deux "
+       "appareils : 0"},
       {L::French, M::LineSummaryRate, {"21", "5,0", "20", "4,5", "4,22", "10"},
        "21 messages reçus en 5,0 s, dont 20 complets ; 4,5 s entre le premier et le dernier message complet, soit "
        "4,22 messages par seconde (un appareil en envoie environ 2) ; messages ne correspondant à aucun des deux "
@@ -130,6 +135,27 @@ TEST(MessageTables, CountedWordsAgreeWithTheirCount) {
     std::vector<std::string> a = c.args;
     a.resize(6);
     EXPECT_EQ(Text(c.id, {a[0], a[1], a[2], a[3], a[4], a[5]}), c.expected);
+  }
+  SetLanguage(Language::English);
+}
+
+// A list takes "and" ("et") before its last item, commas before the others.
+TEST(MessageTables, ListsTakeAndBeforeTheirLastItem) {
+  const struct {
+    Language language;
+    std::vector<std::string> items;
+    const char* expected;
+  } cases[] = {
+      {Language::English, {}, ""},
+      {Language::English, {"COM3"}, "COM3"},
+      {Language::English, {"thermcom12.dll", "luxcom3.dll"}, "thermcom12.dll and luxcom3.dll"},
+      {Language::English, {"COM3", "COM4", "COM12"}, "COM3, COM4 and COM12"},
+      {Language::French, {"thermcom12.dll", "luxcom3.dll"}, "thermcom12.dll et luxcom3.dll"},
+      {Language::French, {"COM3", "COM4", "COM12"}, "COM3, COM4 et COM12"},
+  };
+  for (const auto& c : cases) {
+    SetLanguage(c.language);
+    EXPECT_EQ(ListText(c.items), c.expected);
   }
   SetLanguage(Language::English);
 }

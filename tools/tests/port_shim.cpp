@@ -14,6 +14,8 @@
 //                           FILE when the process ends
 //   PORT_FAULTS_OPENS=FILE  and the number of its opens that returned a
 //                           descriptor
+//   PORT_FAULTS_HELD=PATH   a rename over PATH fails (EBUSY), as on Windows
+//                           over a file that a spreadsheet has open
 // Rules the test library refuses end the process at load, saying why.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -49,6 +51,7 @@ struct Settings {
   PortFaults faults;
   char readsFile[256] = "";
   char opensFile[256] = "";
+  char held[4096] = "";
 };
 Settings Shim;
 
@@ -86,6 +89,7 @@ __attribute__((constructor)) void Load() {
   }
   Copy("PORT_FAULTS_READS", Shim.readsFile, sizeof Shim.readsFile);
   Copy("PORT_FAULTS_OPENS", Shim.opensFile, sizeof Shim.opensFile);
+  Copy("PORT_FAULTS_HELD", Shim.held, sizeof Shim.held);
   Shim.ready = true;
 }
 
@@ -218,6 +222,16 @@ int poll(pollfd* fds, nfds_t count, int timeoutMs) {
 int close(int fd) {
   if (Untrack(fd) && Arrive(CloseFunction).fail) return -1;
   return Resolved(&NextClose, "close")(fd);
+}
+
+int rename(const char* from, const char* to) {
+  if (Shim.ready && Shim.held[0] != '\0' && to != nullptr && std::strcmp(to, Shim.held) == 0) {
+    errno = EBUSY;
+    return -1;
+  }
+  using RenameCall = int (*)(const char*, const char*);
+  static RenameCall next = nullptr;
+  return Resolved(&next, "rename")(from, to);
 }
 
 }  // extern "C"

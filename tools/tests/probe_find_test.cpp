@@ -1,16 +1,11 @@
 // `probe find` on real pseudo-terminals: the simulator's instruments named
 // with their port, in English and in French; a silent port, a missing one,
 // one that another program holds, and one whose open never returns.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -37,21 +32,6 @@ class ScopedLanguage {
   std::string old_;
 };
 
-// Waits until three frames' bytes wait on the terminal at path, so that what
-// find hears does not hang on when the simulator gets to run; they stay
-// there for the next reader.
-bool FramesQueued(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<long>(GenerousSeconds));
-  int queued = 0;
-  while ((ioctl(fd, FIONREAD, &queued) != 0 || queued < 3 * 16) && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  close(fd);
-  return queued >= 3 * 16;
-}
-
 TEST(ProbeFind, NamesEachInstrumentWithItsPortInEitherLanguage) {
   Simulator thermometer({"thermometer", "--rate", "10"});
   Simulator light({"lightmeter", "--rate", "10", "--unit", "fc"});
@@ -61,7 +41,8 @@ TEST(ProbeFind, NamesEachInstrumentWithItsPortInEitherLanguage) {
   TempDir dir;
   const std::string missing = dir / "ttyUSB7";
   const std::vector<std::string> args = {"find", t, l, silent.path, missing, "--seconds", "2"};
-  const std::string ports = t + ", " + l + ", " + silent.path + ", " + missing;
+  const std::string ports = t + ", " + l + ", " + silent.path + " and " + missing;
+  const std::string portsFr = t + ", " + l + ", " + silent.path + " et " + missing;
 
   struct Case {
     const char* locale;
@@ -77,7 +58,7 @@ TEST(ProbeFind, NamesEachInstrumentWithItsPortInEitherLanguage) {
            silent.path + ": nothing arrives\n" +                                        //
            missing + ": no such port\n"},
       {"fr_FR.UTF-8",
-       "Écoute de " + ports + " pendant 2 s (en réception seulement)...\n" +            //
+       "Écoute de " + portsFr + " pendant 2 s (en réception seulement)...\n" +            //
            t + " : un thermomètre TM906 ; son pilote : " + twinFr + "\n" +              //
            l + " : un luxmètre LX105 ; son pilote : " + twinFr + "\n" +                 //
            silent.path + " : aucune donnée reçue\n" +                                    //
@@ -108,11 +89,11 @@ TEST(ProbeFind, SaysWhenAnotherProgramHoldsAPortAndExitsOneWithoutAnInstrument) 
     const char* locale;
     std::string out;
   } cases[] = {
-      {"C.UTF-8", "Listening for 0.5 s on " + busy.path + ", " + silent.path + " (receive only)...\n" + busy.path +
+      {"C.UTF-8", "Listening for 0.5 s on " + busy.path + " and " + silent.path + " (receive only)...\n" + busy.path +
                       ": in use by another program (close the host program and try again)\n" + silent.path +
                       ": nothing arrives\n" +
                       "No instrument found. Check that it is switched on and its cable plugged in, then try again.\n"},
-      {"fr_FR.UTF-8", "Écoute de " + busy.path + ", " + silent.path + " pendant 0,5 s (en réception seulement)...\n" +
+      {"fr_FR.UTF-8", "Écoute de " + busy.path + " et " + silent.path + " pendant 0,5 s (en réception seulement)...\n" +
                           busy.path + " : occupé par un autre logiciel (fermez le logiciel d'acquisition et recommencez)\n" +
                           silent.path + " : aucune donnée reçue\n" +
                           "Aucun appareil trouvé. Vérifiez que l'appareil est allumé et que son câble est branché, "
@@ -140,7 +121,7 @@ TEST(ProbeFind, EndsOnTimeWhenAPortsOpenNeverReturns) {
   const Result r = RunWithEnvironment(WithPortShim({"PORT_FAULTS_PORT=" + away.path, "PORT_FAULTS=open 1- delay=100000000"}),
                                       PROBE, {"find", t, away.path, "--seconds", "2"});
   EXPECT_EQ(r.exitCode, 0) << "(-1: find did not end) " << r.err;
-  EXPECT_EQ(r.out, "Listening for 2 s on " + t + ", " + away.path + " (receive only)...\n" +  //
+  EXPECT_EQ(r.out, "Listening for 2 s on " + t + " and " + away.path + " (receive only)...\n" +  //
                        t + ": a TM906 thermometer; its driver: none opens this device natively (the twin for COMN "
                            "opens /dev/ttyS(N-1))\n" +
                        away.path + ": did not answer in time; a Bluetooth port whose device is off can do this\n");

@@ -2,8 +2,9 @@
 # probe.exe find under Wine, in English and in French: a light meter behind
 # COM3, thermometers behind COM4 and COM12, and nothing behind COM5, each a
 # pseudo-terminal; the warning of info and watch when a driver's port
-# carries the other instrument, or nothing; and the advice for a copy named
-# as its original, with the port of its instrument.
+# carries the other instrument, or nothing; the advice for a copy named
+# as its original, with the port of its instrument; and, above COM8, the
+# copy asked for only in a half of the kit that lacks it.
 # usage: probe_find_wine_test.sh WIN32_BUILD_DIR WIN64_BUILD_DIR INSTRUMENT_SIM WORK_DIR
 set -euo pipefail
 
@@ -20,7 +21,8 @@ if ! locale -a | grep -qix 'fr_FR.utf-\?8'; then
 fi
 
 source "$(dirname "$0")/../wine_ports.sh"
-wine_ports_test_start "$work" 3 4 5 12
+# COM13 is named but leads nowhere, as a port whose adapter is unplugged.
+wine_ports_test_start "$work" 3 4 5 12 13
 
 # The language as LANG alone says it.
 en=(env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8)
@@ -77,12 +79,12 @@ PY
 pids+=($!)
 wine_ports_wait_links "$ports" 3 4 5 12 || fail "the simulators made no links"
 
-english="Listening for 3 s on COM3, COM4, COM5, COM12 (receive only)...
+english="Listening for 3 s on COM3, COM4, COM5 and COM12 (receive only)...
 COM3: an LX105 light meter; its driver: x86\\luxcom3.dll for a 32-bit host program, x64\\luxcom3.dll for a 64-bit one
 COM4: a TM906 thermometer; its driver: x86\\thermcom4.dll for a 32-bit host program, x64\\thermcom4.dll for a 64-bit one
 COM5: nothing arrives
 COM12: a TM906 thermometer; its driver: copy x86\\thermcom1.dll (32-bit host program) or x64\\thermcom1.dll (64-bit) and rename the copy thermcom12.dll"
-french="Écoute de COM3, COM4, COM5, COM12 pendant 3 s (en réception seulement)...
+french="Écoute de COM3, COM4, COM5 et COM12 pendant 3 s (en réception seulement)...
 COM3 : un luxmètre LX105 ; son pilote : x86\\luxcom3.dll pour un logiciel d'acquisition 32 bits, x64\\luxcom3.dll pour un logiciel 64 bits
 COM4 : un thermomètre TM906 ; son pilote : x86\\thermcom4.dll pour un logiciel d'acquisition 32 bits, x64\\thermcom4.dll pour un logiciel 64 bits
 COM5 : aucune donnée reçue
@@ -119,6 +121,7 @@ cp "$drivers/luxcom4.dll" "$work/LUXCOM4.DLL"
 # A port that no COM name of this prefix leads to, whatever the host's
 # serial devices: Wine numbers those from COM1 on.
 cp "$drivers/luxcom1.dll" "$work/luxcom200.dll"
+cp "$drivers/thermcom1.dll" "$work/thermcom13.dll"
 info_warnings() {  # LANG DRIVER: what info says on standard error
   env -u LC_ALL -u LC_MESSAGES LANG="$1" wine "$probe" info "$2" --wait 0 2>"$work/err" >/dev/null && cat "$work/err"
 }
@@ -127,6 +130,8 @@ while IFS='|' read -r language file expected; do
   status=0
   got=$(info_warnings "$language" "$file") || status=$?
   [ "$status" = 0 ] || fail "info $file: exit $status: $(cat "$work/err")"
+  # What the port carries is said again under the readings it explains.
+  case "$expected" in *" carries "* | *" est branché sur "*) expected="$expected"$'\n'"$expected" ;; esac
   [ "$got" = "$expected" ] || fail "info $(basename "$file") ($language): standard error '$got', expected '$expected'"
 done <<CASES
 C.UTF-8|$drivers/luxcom4.dll|probe: COM4 carries a TM906 thermometer; luxcom4.dll is the light meter's driver: use thermcom4.dll
@@ -140,12 +145,17 @@ C.UTF-8|$work/thermcom12.dll|
 C.UTF-8|$drivers/thermcom5.dll|
 fr_FR.UTF-8|$drivers/thermcom5.dll|
 C.UTF-8|$work/luxcom200.dll|probe: COM200, the port of luxcom200.dll, is not on this computer now: luxcom200.dll reads nothing until COM200 is there. Plug the adapter into the same USB socket as when it got COM200 (probe find lists the ports there are)
+C.UTF-8|$work/thermcom13.dll|probe: COM13, the port of thermcom13.dll, is not on this computer now: thermcom13.dll reads nothing until COM13 is there. Plug the adapter into the same USB socket as when it got COM13 (probe find lists the ports there are)
+fr_FR.UTF-8|$work/thermcom13.dll|probe : COM13, le port de thermcom13.dll, n'existe pas sur cet ordinateur pour le moment : thermcom13.dll ne lira rien tant que COM13 ne sera pas là. Branchez l'adaptateur USB-série sur la même prise USB que lorsqu'il a reçu le numéro COM13 (probe find donne la liste des ports présents).
 CASES
 # A copy named as its original (thermcom1 - Copie.dll) opens COM1 as the
 # original does: the rule, with a port where a thermometer is, never a name
-# another file beside the copy has. Both probes; find says the same of the
-# copies in its folder.
-copy_advice="probe: thermcom1 - Copie.dll opens COM1, as the file it was copied from does: its name gives no port, so it opens the port it was made for. The number in a driver's name is its port"
+# another file beside the copy has; with a driver beside it for every
+# thermometer found, the copy is not needed. Both probes; find says the same
+# of the copies in its folder.
+copy_opens="probe: thermcom1 - Copie.dll opens COM1, as the file it was copied from does: its name gives no port, so it opens the port it was made for."
+copy_advice="$copy_opens The number in a driver's name is its port"
+not_needed="$copy_opens This copy is not needed: the instruments of its kind that were found have their drivers beside it (thermcom4.dll and thermcom12.dll); you can delete it."
 for probe_exe in "$probe" "$win64/tools/probe.exe"; do
   [ -f "$probe_exe" ] || continue
   build_dir=$(dirname "$(dirname "$probe_exe")")
@@ -167,16 +177,60 @@ for probe_exe in "$probe" "$win64/tools/probe.exe"; do
 C.UTF-8|-|$copy_advice: there is a TM906 thermometer on COM4; for it, rename the copy thermcom4.dll.
 fr_FR.UTF-8|-|probe : thermcom1 - Copie.dll ouvre COM1, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine. Le numéro qui figure dans le nom d'un pilote est celui de son port : il y a un thermomètre TM906 sur COM4 ; pour cet appareil, renommez la copie en thermcom4.dll.
 C.UTF-8|thermcom4.dll|$copy_advice: there is a TM906 thermometer on COM12; for it, rename the copy thermcom12.dll.
-C.UTF-8|thermcom4.dll thermcom12.dll|$copy_advice (thermcom12.dll opens COM12): name the copy for the port of its instrument, which probe find shows.
+C.UTF-8|thermcom4.dll thermcom12.dll|$not_needed
+fr_FR.UTF-8|thermcom4.dll thermcom12.dll|probe : thermcom1 - Copie.dll ouvre COM1, comme le fichier dont il est la copie : son nom ne désigne aucun port, il ouvre donc le port prévu à l'origine. Cette copie n'est pas nécessaire : les appareils de ce type qui ont été trouvés ont déjà leur pilote à côté d'elle (thermcom4.dll et thermcom12.dll) ; vous pouvez la supprimer.
 CASES
   all_queued
   (cd "$work/copies-$bits--" && "${en[@]}" wine "$probe_exe" find COM3 COM4 COM5 COM12 --seconds 3) >"$work/out" 2>"$work/err" ||
     fail "$bits find beside a copy: $(cat "$work/err")"
   grep -qxF "$(printf 'Z:%s' "${work//\//\\}")\\copies-$bits--\\${copy_advice#probe: }: there is a TM906 thermometer on COM4; for it, rename the copy thermcom4.dll." \
     "$work/out" || fail "$bits find beside a copy: $(cat "$work/out")"
+  all_queued
+  (cd "$work/copies-$bits-thermcom4.dll-thermcom12.dll" && "${en[@]}" wine "$probe_exe" find COM3 COM4 COM5 COM12 --seconds 3) \
+    >"$work/out" 2>"$work/err" || fail "$bits find beside a copy not needed: $(cat "$work/err")"
+  grep -qxF "$(printf 'Z:%s' "${work//\//\\}")\\copies-$bits-thermcom4.dll-thermcom12.dll\\${not_needed#probe: }" \
+    "$work/out" || fail "$bits find beside a copy not needed: $(cat "$work/out")"
 done
 
-# watch warns as info does, once, before its rows.
+# Above COM8, find run from a half of the kit asks for the copy only in a
+# half that lacks it: thermcom12.dll already in both halves, in one, or in
+# neither. Both probes, from their own halves.
+kit="$work/kit"
+rm -rf "$kit"
+mkdir -p "$kit/x86" "$kit/x64"
+cp "$probe" "$kit/x86/"
+[ ! -f "$win64/tools/probe.exe" ] || cp "$win64/tools/probe.exe" "$kit/x64/"
+thermometer_on_12="COM12: a TM906 thermometer; its driver:"
+while IFS='|' read -r halves language expected; do
+  rm -f "$kit/x86/thermcom12.dll" "$kit/x64/thermcom12.dll"
+  for half in ${halves#-}; do cp "$drivers/thermcom1.dll" "$kit/$half/thermcom12.dll"; done
+  for half in x86 x64; do
+    [ -f "$kit/$half/probe.exe" ] || continue
+    frames_queued "$ports/com12" || fail "nothing queued on COM12"
+    status=0
+    (cd "$kit" && env -u LC_ALL -u LC_MESSAGES LANG="$language" wine "$half/probe.exe" find COM12 --seconds 3) \
+      >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 0 ] && [ "$(sed -n 2p "$work/out")" = "$expected" ] ||
+      fail "find from the kit's $half, thermcom12.dll in '$halves' ($language): exit $status, '$(cat "$work/out" "$work/err")', expected '$expected'"
+  done
+done <<CASES
+x86 x64|C.UTF-8|$thermometer_on_12 x86\thermcom12.dll (already there) for a 32-bit host program, x64\thermcom12.dll (already there) for a 64-bit one
+x86 x64|fr_FR.UTF-8|COM12 : un thermomètre TM906 ; son pilote : x86\thermcom12.dll (déjà présent) pour un logiciel d'acquisition 32 bits, x64\thermcom12.dll (déjà présent) pour un logiciel 64 bits
+x86|C.UTF-8|$thermometer_on_12 x86\thermcom12.dll (already there) for a 32-bit host program; for a 64-bit one, copy x64\thermcom1.dll and rename the copy thermcom12.dll
+x64|C.UTF-8|$thermometer_on_12 for a 32-bit host program, copy x86\thermcom1.dll and rename the copy thermcom12.dll; x64\thermcom12.dll (already there) for a 64-bit one
+x64|fr_FR.UTF-8|COM12 : un thermomètre TM906 ; son pilote : pour un logiciel d'acquisition 32 bits, une copie de x86\thermcom1.dll, renommée en thermcom12.dll ; x64\thermcom12.dll (déjà présent) pour un logiciel 64 bits
+-|C.UTF-8|$thermometer_on_12 copy x86\thermcom1.dll (32-bit host program) or x64\thermcom1.dll (64-bit) and rename the copy thermcom12.dll
+CASES
+
+# A port named but whose device is gone, as find and line say it.
+check "find COM13" 1 "Listening for 1 s on COM13 (receive only)...
+COM13: no such port
+No instrument found. Check that it is switched on and its cable plugged in, then try again." "" -- "${en[@]}" wine "$probe" find COM13 --seconds 1
+check "line COM13" 1 "" "probe: COM13: no such port (is the adapter plugged in?); probe find lists the ports there are" \
+  -- "${en[@]}" wine "$probe" line COM13 --seconds 60
+
+# watch warns as info does before its rows, and again only with a new
+# header (none here: two rows in 0.2 s, no unit taken).
 all_queued
 status=0
 "${en[@]}" wine "$probe" watch "$drivers/luxcom4.dll" --count 2 --interval 0.1 --wait 0 >"$work/out" 2>"$work/err" || status=$?

@@ -120,8 +120,8 @@ TEST(ProbeLine, TellsWhyAPortCannotBeHadAndLeavesNothingBehind) {
   const std::string inUse = "; close the program that holds it (often the host program) and try again\n";
   const Case cases[] = {
       {dir / "ttyUSB7",
-       "probe: " + (dir / "ttyUSB7") + ": no such port (No such file or directory); probe find lists the ports there "
-                                       "are\n"},
+       "probe: " + (dir / "ttyUSB7") + ": no such port (is the adapter plugged in?); probe find lists the ports "
+                                       "there are\n"},
       {busy, "probe: " + busy + ": in use by another program ("},
       {file, "probe: " + file + ": not a serial port (Inappropriate ioctl for device)" + notSerial},
       {dir / "", "probe: " + (dir / "") + ": not a serial port (Is a directory)" + notSerial},

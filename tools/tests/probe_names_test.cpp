@@ -29,11 +29,12 @@ TEST(ProbeNames, AMisnamedCopySaysThePortItOpensAndTheNameMeant) {
        "/dev/ttyS11, rename it thermcom12.so\n"},
       {"thermcom2.so", ""},
       // A copy named as its original opens the same port: the rule, not
-      // the original's name.
+      // the original's name; no thermometer is on a port here.
       {"thermcom2 - Copie.so",
        "probe: thermcom2 - Copie.so opens /dev/ttyS1, as the file it was copied from does: its name gives no port, "
        "so it opens the port it was made for. The number in a driver's name is its port (thermcom12.so opens "
-       "/dev/ttyS11): name the copy for the port of its instrument, which probe find shows.\n",
+       "/dev/ttyS11), and no instrument of its kind was found on the ports: once its instrument is plugged in and "
+       "on, name the copy for that instrument's port.\n",
        "thermcom2.so"},
       // The name meant is another file's: not advised.
       {"thermcom12.so.so",

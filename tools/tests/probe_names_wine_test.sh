@@ -65,9 +65,20 @@ for bits in x86 x64; do
     has_line "$bits info $given" out "driver:        $shown"
     has_line "$bits info $given" out "title:         Thermomètre TM906 en Com1:"
   done
-  # The other word size's file: the first bytes checked there say so.
+  # The other word size's file: the first bytes checked there say so, in
+  # the probe's words, the file named once.
+  other_bits=x64
+  [ "$bits" = x64 ] && other_bits=x86
   run "$bits info the other word size's file" 1 -- wine "$probe" info 'Łódź\luxcom2.dll' --wait 0
-  grep -qF "this probe.exe (from $bits) loads $only files only" err || fail "$bits other word size: $(cat err)"
+  has_line "$bits other word size" err \
+    "probe: Łódź\luxcom2.dll cannot be loaded, as this probe.exe (from $bits) loads $only files only (error 193); take the file from the $bits folder, or use the probe.exe of the $other_bits folder"
+  run "$bits info the other word size's file, French" 1 -- env LANG=fr_FR.UTF-8 wine "$probe" info 'Łódź\luxcom2.dll' --wait 0
+  has_line "$bits other word size, French" err \
+    "probe : impossible de charger Łódź\luxcom2.dll, car ce probe.exe (celui du dossier $bits) ne charge que des fichiers ${only%-bit} bits (erreur 193) ; prenez le fichier du dossier $bits, ou bien le probe.exe du dossier $other_bits"
+  # A name typed with the extension twice, where the file is there once.
+  run "$bits info thermcom1.dll.dll" 1 -- wine "$probe" info 'Łódź\thermcom1.dll.dll' --wait 0
+  has_line "$bits info thermcom1.dll.dll" err \
+    "probe: Łódź\thermcom1.dll.dll: no such file, but there is Łódź\thermcom1.dll: did you mean  probe info Łódź\thermcom1.dll?"
   # A driver named without a folder, not here but beside probe.exe: that
   # one, said by its path from here (the kit's root: x86\thermcom1.dll), or
   # its whole path.

@@ -25,13 +25,14 @@
 namespace {
 
 const std::string Bom = "\xEF\xBB\xBF";
-// Regexes. No instrument here: the names before any frame, with room for
-// their units, and empty cells.
-const std::string ThermHeader = "heure;T1 {9};T2 {9};T1\\*10 {9};T2\\*10 {9}\n";
-const std::string ThermRow = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3};;;;\n";
+// Regexes. No instrument here: the names before any frame, each cell
+// holding its name and nothing more, and empty cells. Natively the times
+// have the T that LibreOffice takes for a date and time.
+const std::string ThermHeader = "heure;T1;T2;T1\\*10;T2\\*10\n";
+const std::string ThermRow = "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d,\\d{3};;;;\n";
 // The same in English, C numbers.
-const std::string ThermHeaderC = "time,T1 {9},T2 {9},T1\\*10 {9},T2\\*10 {9}\n";
-const std::string ThermRowC = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,\n";
+const std::string ThermHeaderC = "time,T1,T2,T1\\*10,T2\\*10\n";
+const std::string ThermRowC = "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,\n";
 
 std::vector<std::string> Watch(const std::string& driver, const std::string& csv, std::vector<std::string> more) {
   std::vector<std::string> args = {"watch", driver, "--csv", "--count", "2", "--interval", "0.05", "--wait", "0",
@@ -154,8 +155,8 @@ TEST(ProbeWatch, RefusesToAppendUnderOtherColumnsAndReplacesWhenAsked) {
        "exemple " + dir / "readings-2.csv" + ".\n"},
       // English, C numbers: commas between the columns, points in the times.
       {{}, Watch(THERMCOM2_SO, csv, {"--append"}),
-       "probe: " + csv + " has other columns than these drivers (column 1 is \"heure;T1         ;T2         ;T1*10    "
-       "     ;T2*10\" there, \"time\" here), so nothing was added to it (the file, unchanged, holds 2 readings, from " +
+       "probe: " + csv + " has other columns than these drivers (column 1 is \"heure;T1;T2;T1*10;T2*10\" there, "
+       "\"time\" here), so nothing was added to it (the file, unchanged, holds 2 readings, from " +
        from + " to " + to + "): give another file name, for example " + dir / "readings-2.csv" + "\n"},
   };
   for (const Case& c : cases) {
@@ -168,7 +169,7 @@ TEST(ProbeWatch, RefusesToAppendUnderOtherColumnsAndReplacesWhenAsked) {
   const Result replaced = RunCommand(PROBE, Watch(LUXCOM2_SO, csv, {"--replace", "--utc"}));
   EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
   EXPECT_TRUE(std::regex_match(
-      ReadFile(csv), std::regex(Bom + "time \\(UTC\\),ch0 {8}\n(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,\n){2}")))
+      ReadFile(csv), std::regex(Bom + "time \\(UTC\\),ch0\n(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,\n){2}")))
       << ReadFile(csv);
 
   for (const std::vector<std::string>& args :
@@ -183,14 +184,15 @@ TEST(ProbeWatch, RefusesToAppendUnderOtherColumnsAndReplacesWhenAsked) {
 // The usual order in a lab: the recording started, then the instrument
 // switched on or its adapter plugged in. The twin's port is sent to a link
 // that a simulator makes only then. Cells stay empty until the driver has
-// decoded a frame, never 0; the header's names get their units in place; and
-// --append adds nothing before the units are known, then adds the rows under
-// a header that has the units or lacks them.
+// decoded a frame, never 0; then they have the decimals the frames carry
+// (whole degrees sent in tenths: 18.0), which the check before loading could
+// not hear; the header's names get their units, each cell holding exactly
+// its name; and --append adds nothing before the units are known, then adds
+// the rows under a header that has the units.
 TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
   const std::string degC = "\xC2\xB0" "C", degF = "\xC2\xB0" "F";
-  const std::string time = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}";
-  const std::string withUnits = "time,T1 " + degC + " {5},T2 " + degF + " {5},T1\\*10 " + degC + " {5},T2\\*10 " +
-                                degF + " {5}\n";
+  const std::string time = "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}";
+  const std::string withUnits = "time,T1 " + degC + ",T2 " + degF + ",T1\\*10 " + degC + ",T2\\*10 " + degF + "\n";
   struct Case {
     std::string what, before;  // the file there before, if any
     std::string header;        // the file's start once done (a regex)
@@ -204,8 +206,7 @@ TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
        "time,T1 " + degC + ",T2 " + degF + ",T1\\*10 " + degC + ",T2\\*10 " + degF +
            "\r\n2026-05-04 08:00:00\\.000,19\\.5,70\\.1,195,701\r\n",
        false},
-      {"appended to a file of an earlier run without them", Bom + "time,T1 ,T2 ,T1*10 ,T2*10 \n",
-       "time,T1 ,T2 ,T1\\*10 ,T2\\*10 \n", false},
+      {"appended to a file of an earlier run without them", Bom + "time,T1 ,T2 ,T1*10 ,T2*10 \n", withUnits, false},
       {"appended to a file with room for them", Bom + "time,T1         ,T2         ,T1*10         ,T2*10         \n",
        withUnits, false},
   };
@@ -227,15 +228,16 @@ TEST(ProbeWatch, ARecordingStartedBeforeTheInstrumentSpeaks) {
     if (!c.before.empty()) {
       EXPECT_EQ(ReadFile(csv), c.before) << c.what;
     }
-    Simulator thermometer({"thermometer", "--link", link, "--t1", "const:21.5", "--t2", "const:70.2", "--t2-unit", "F"});
+    Simulator thermometer({"thermometer", "--link", link, "--t1", "const:18", "--t2", "const:70", "--t2-unit", "F"});
     thermometer.ConnectPath();
-    EXPECT_TRUE(WaitFor([&]() { return ReadFile(csv).find(",21.5,") != std::string::npos; })) << c.what;
+    EXPECT_TRUE(WaitFor([&]() { return ReadFile(csv).find(",180,") != std::string::npos; })) << c.what;
     EXPECT_EQ(probe.Stop(SIGINT), 0) << c.what << ": " << probe.Errors();
     const std::string file = ReadFile(csv);
     const std::string empties = c.emptyRows ? "(" + time + ",,,,\n)+" : "";
-    EXPECT_TRUE(std::regex_match(file, std::regex(Bom + c.header + empties + "(" + time + ",21\\.5,70\\.2,215,702\n)+")))
+    EXPECT_TRUE(std::regex_match(file, std::regex(Bom + c.header + empties + "(" + time + ",18\\.0,70\\.0,180,700\n)+")))
         << c.what << ":\n" << file << probe.Errors();
     EXPECT_EQ(file.find(",0"), std::string::npos) << c.what << ":\n" << file;
+    EXPECT_FALSE(FileThere(csv + ".new")) << c.what;
     EXPECT_EQ(thermometer.Stop(SIGTERM), 0) << thermometer.Errors();
   }
 }
@@ -287,8 +289,7 @@ TEST(ProbeWatch, SaysOnceWhenADriversValuesStayPut) {
                               "lancement, et ses colonnes restent vides. Vérifiez que l'appareil est allumé, que son "
                               "câble est branché et que l'adaptateur USB-série l'est aussi (probe find indique sur quel "
                               "port il se trouve).\n");
-  EXPECT_TRUE(std::regex_match(ReadFile(csv), std::regex(Bom + "time,T1 {9},T2 {9},T1\\*10 {9},T2\\*10 {9}\n"
-                                                         "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},,,,\n){12}")))
+  EXPECT_TRUE(std::regex_match(ReadFile(csv), std::regex(Bom + ThermHeaderC + "(" + ThermRowC + "){12}")))
       << ReadFile(csv);
 }
 
@@ -452,6 +453,7 @@ TEST(ProbeWatch, SaysAtOnceWhenTheUnitsCannotBeWrittenIntoTheHeader) {
                           "folder where files cannot be written)");
   EXPECT_EQ(probe.Wait(), 1);
   EXPECT_EQ(ReadFile(csv), before);
+  EXPECT_FALSE(FileThere(csv + ".new"));
 }
 
 // A unit that changes twice: the recording goes on each time in the first
@@ -465,7 +467,7 @@ TEST(ProbeWatch, AUnitThatChangesAgainGoesOnInTheNextFreeNameBesideTheFileNamed)
   Background probe(PROBE, {"watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv},
                    PortAt(link));
   auto holdsRows = [](const std::string& file) {
-    return [file]() { return std::regex_search(ReadFile(file), std::regex("\n\\d{4}-\\d\\d-\\d\\d ")); };
+    return [file]() { return std::regex_search(ReadFile(file), std::regex("\n\\d{4}-\\d\\d-\\d\\dT")); };
   };
   const std::string goesOn = "the recording goes on in ";
   auto moves = [&]() {  // the files it has said it goes on in, each in a whole line
@@ -493,6 +495,97 @@ TEST(ProbeWatch, AUnitThatChangesAgainGoesOnInTheNextFreeNameBesideTheFileNamed)
   EXPECT_TRUE(holdsRows(csv)()) << ReadFile(csv);
   EXPECT_EQ(ReadFile(dir / "u-2.csv"), other);
   EXPECT_FALSE(FileThere(dir / "u-3-2.csv"));
+}
+
+// A driver for the other instrument decodes its frames into readings that
+// make no sense, and cannot tell. The probe hears the port only before the
+// driver holds it: what it heard then comes again with each new header and
+// each word about still values (info: under the readings), on standard
+// error, never in the CSV.
+TEST(ProbeWatch, SaysAgainBesideTheReadingsThatThePortCarriesTheOtherInstrument) {
+  TempDir dir;
+  const std::string link = dir / "com2", csv = dir / "lux.csv";
+  Simulator thermometer({"thermometer", "--link", link, "--t1", "const:23.4", "--t2", "const:24"});
+  thermometer.ConnectPath();
+  struct Case {
+    std::string language;
+    std::vector<std::string> more;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", {},
+       "probe: /dev/ttyS1 carries a TM906 thermometer; luxcom2.so is the light meter's driver: use thermcom2.so"},
+      {"fr_FR.UTF-8", {"--csv", "--output", csv}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> environment = PortAt(link);
+    environment.back() = "LC_ALL=" + c.language;
+    std::vector<std::string> args = {"watch", LUXCOM2_SO, "--interval", "0.25", "--wait", "0", "--quiet-after", "1"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    Background probe(PROBE, args, environment);
+    // The check's line, then the header with the unit, then the still values.
+    std::string warning;
+    auto times = [&]() {
+      const std::string err = probe.Errors();
+      if (warning.empty()) {
+        const size_t at = err.find("luxcom2.so");
+        if (at == std::string::npos) return 0L;
+        const size_t start = err.rfind('\n', at) == std::string::npos ? 0 : err.rfind('\n', at) + 1;
+        warning = err.substr(start, err.find('\n', at) + 1 - start);
+      }
+      long n = 0;
+      for (size_t at = 0; (at = err.find(warning, at)) != std::string::npos; at += warning.size()) ++n;
+      return n;
+    };
+    EXPECT_TRUE(WaitFor([&]() { return times() >= 3; })) << c.language << ":\n" << probe.Errors();
+    EXPECT_EQ(probe.Stop(SIGINT), 0) << probe.Errors();
+    if (!c.warning.empty()) {
+      EXPECT_EQ(warning, c.warning + "\n");
+    }
+    EXPECT_NE(warning.find("thermcom2.so"), std::string::npos) << warning;
+    if (!c.more.empty()) {
+      const std::string file = ReadFile(csv);
+      EXPECT_NE(file.find("(lux)"), std::string::npos) << file;
+      EXPECT_EQ(file.find("thermcom2"), std::string::npos) << file;
+    }
+  }
+  // info says it before the driver loads and again under its readings.
+  const Result info = RunWithEnvironment(PortAt(link), PROBE, {"info", LUXCOM2_SO, "--wait", "5"});
+  EXPECT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("\"(lux)\""), std::string::npos) << info.out;
+  EXPECT_EQ(info.err, cases[0].warning + "\n" + cases[0].warning + "\n");
+  EXPECT_EQ(thermometer.Stop(SIGTERM), 0) << thermometer.Errors();
+}
+
+// A file that a spreadsheet has open (on Windows nothing can be renamed over
+// it; here a rename over it fails the same way) cannot have its header
+// replaced: said once, the readings go on into it, and the run ends in
+// failure, its header without the units.
+TEST(ProbeWatch, ARecordingWhoseFileIsHeldOpenGoesOnIntoItAndSaysSoOnce) {
+  TempDir dir;
+  const std::string csv = dir / "classe.csv", link = dir / "com2";
+  std::vector<std::string> environment = PortAt(link);
+  environment.push_back("PORT_FAULTS_HELD=" + csv);
+  Background probe(PROBE, {"watch", THERMCOM2_SO, "--csv", "--interval", "0.25", "--wait", "0", "--output", csv},
+                   environment);
+  ASSERT_TRUE(WaitFor([&]() { return ReadFile(csv).find("\n2") != std::string::npos; })) << probe.Errors();
+  Simulator thermometer({"thermometer", "--link", link, "--t1", "const:21.5", "--t2", "const:24"});
+  thermometer.ConnectPath();
+  EXPECT_TRUE(WaitFor([&]() { return ReadFile(csv).find(",21.5,") != std::string::npos; })) << probe.Errors();
+  EXPECT_EQ(probe.Stop(SIGINT), 1) << probe.Errors();
+  const std::string held = "probe: cannot write the units into the header of " + csv + ": another program has the "
+                           "file open (a spreadsheet?). The readings go on into " + csv + ", under columns named "
+                           "without their units; close the file in that program, and watch adds the units when the "
+                           "next one is known or when it ends\n";
+  const std::string err = probe.Errors();
+  EXPECT_NE(err.find(held), std::string::npos) << err;
+  EXPECT_EQ(err.find(held), err.rfind(held)) << err;
+  const std::string file = ReadFile(csv);
+  EXPECT_TRUE(std::regex_match(file, std::regex(Bom + ThermHeaderC + "(" + ThermRowC + ")+(\\d{4}-\\d\\d-\\d\\dT\\d\\d:"
+                                                "\\d\\d:\\d\\d\\.\\d{3},21\\.5,24\\.0,215,240\n)+")))
+      << file;
+  EXPECT_FALSE(FileThere(csv + ".new"));
+  EXPECT_EQ(thermometer.Stop(SIGTERM), 0) << thermometer.Errors();
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 # whatever the interval, a column keeps its decimals, and values that stay
 # put are named on standard error, and named again when they move. With
 # both, a recording started before the instrument on COM2 speaks, into a
-# new file and appended to one.
+# new file and appended to one. With the x86 probe, where CSV files open in
+# LibreOffice, its recording as Calc reads it.
 # usage: probe_watch_wine_test.sh WIN32_BUILD_DIR WIN64_BUILD_DIR INSTRUMENT_SIM WORK_DIR
 set -euo pipefail
 
@@ -60,14 +61,15 @@ for build in "$win32" "$win64"; do
     [ ! -e "$csv" ] || { fail "$arch: a driver that did not load $mode left $(cat "$csv")"; rm -f "$csv"; }
   done
 
-  # Appended to a file not there: made, with one mark and one header with
-  # room for the unit, its cells empty (no instrument here). (Rows added to
+  # Appended to a file not there: made, with one mark and one header whose
+  # cells hold their names only, its cells empty (no instrument here). (Rows added to
   # a file with content wait for the units: see below.)
-  row='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\.[0-9]{3},'
+  # A T between date and time where .csv files open in LibreOffice (below).
+  row='[0-9]{4}-[0-9]{2}-[0-9]{2}[T ][0-9:]{8}\.[0-9]{3},'
   "${watch[@]}" "$drivers/luxcom1.dll" --output "$csv" --append >"$work/out" 2>"$work/err" ||
     fail "$arch: append to a file not there: $(cat "$work/err")"
   [ "$(head -c 3 "$csv")" = "$bom" ] && [ "$(grep -c $'\xEF\xBB\xBF' "$csv")" = 1 ] || fail "$arch: byte-order marks: $(od -c "$csv" | head)"
-  [ "$(head -n 1 "$csv")" = "${bom}time,ch0        " ] && [ "$(tail -n +2 "$csv" | grep -cxE "$row")" = 2 ] &&
+  [ "$(head -n 1 "$csv")" = "${bom}time,ch0" ] && [ "$(tail -n +2 "$csv" | grep -cxE "$row")" = 2 ] &&
     [ "$(wc -l <"$csv")" = 3 ] || { fail "$arch: appended file:"; cat "$csv"; }
   # Other columns, another kind of time: refused, the file as it was.
   cp "$csv" "$work/before"
@@ -82,17 +84,18 @@ for build in "$win32" "$win64"; do
   done
   "${watch[@]}" "$drivers/luxcom1.dll" --output "$csv" --replace --utc >"$work/out" 2>"$work/err" ||
     fail "$arch: replace: $(cat "$work/err")"
-  [ "$(head -n 1 "$csv")" = "${bom}time (UTC),ch0        " ] && [ "$(wc -l <"$csv")" = 3 ] || { fail "$arch: replaced:"; cat "$csv"; }
+  [ "$(head -n 1 "$csv")" = "${bom}time (UTC),ch0" ] && [ "$(wc -l <"$csv")" = 3 ] || { fail "$arch: replaced:"; cat "$csv"; }
 done
 
 # A recording started before the instrument speaks, with both probes: the
 # thermometer on COM2 only once watch runs (the simulator makes the port's
-# link then). Into a new file: rows with empty cells, never 0, then values,
-# and the header's names get their units in place. Appended to a file whose
-# header has the units: nothing until the units are known, then rows under
-# it.
+# link then). Into a new file: rows with empty cells, never 0, then values
+# with the decimals of the frames (whole degrees sent in tenths: 18.0, heard
+# once the thermometer speaks), and the header's names get their units.
+# Appended to a file whose header has the units: nothing until the units are
+# known, then rows under it.
 degC=$'\xC2\xB0C' degF=$'\xC2\xB0F'
-time_re='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\.[0-9]{3}'
+time_re='[0-9]{4}-[0-9]{2}-[0-9]{2}[T ][0-9:]{8}\.[0-9]{3}'
 # wait_for CONDITION: 60 s at most, for a loaded machine.
 wait_for() { local i; for i in $(seq 600); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 for build in "$win32" "$win64"; do
@@ -117,21 +120,20 @@ for build in "$win32" "$win64"; do
         fail "$arch: --append before the instrument spoke said: $(cat "$work/err")"
       cmp -s "$csv" "$work/before" || fail "$arch: --append wrote before the units were known: $(cat "$csv")"
     fi
-    "$sim" thermometer --link "$ports/com2" --t1 const:21.5 --t2 const:70.2 --t2-unit F >"$work/sim-late.log" 2>&1 &
+    "$sim" thermometer --link "$ports/com2" --t1 const:18 --t2 const:70 --t2-unit F >"$work/sim-late.log" 2>&1 &
     sim_pid=$!
     if [ "$mode" = new ]; then
-      wait_for 'grep -q ",21\.5,70\.2,215,702" "$csv"' || fail "$arch: no values once COM2 spoke: $(cat "$work/err")"
+      wait_for 'grep -q ",18\.0,70\.0,180,700" "$csv"' || fail "$arch: no values once COM2 spoke: $(cat "$work/err")"
       kill "$watch_pid" 2>/dev/null || true
     fi
     wait "$watch_pid" 2>/dev/null || [ "$mode" = new ] || fail "$arch: watch --append: $(cat "$work/err")"
     kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true
     rows=$(tail -n +2 "$csv" | tr -d '\r' | grep -v '^2026-05-04 08:00:00.000,19.5' | sed -E "s/^$time_re,/T,/" | uniq | tr '\n' ' ')
+    header="${bom}time,T1 $degC,T2 $degF,T1*10 $degC,T2*10 $degF"
     if [ "$mode" = new ]; then
-      header="${bom}time,T1 $degC     ,T2 $degF     ,T1*10 $degC     ,T2*10 $degF     "
-      expected="T,,,, T,21.5,70.2,215,702 "
+      expected="T,,,, T,18.0,70.0,180,700 "
     else
-      header="${bom}time,T1 $degC,T2 $degF,T1*10 $degC,T2*10 $degF"
-      expected="T,21.5,70.2,215,702 "
+      expected="T,18.0,70.0,180,700 "
       [ "$(sed -n 2p "$csv")" = $'2026-05-04 08:00:00.000,19.5,70.1,195,701\r' ] || fail "$arch: the appended file's first row changed"
     fi
     [ "$(head -n 1 "$csv" | tr -d '\r')" = "$header" ] || fail "$arch $mode: header $(head -n 1 "$csv"), expected $header"
@@ -176,6 +178,29 @@ moving="probe: thermcom2.dll: its readings are changing again."
 [ "$(said "$work/err")" = "$still"$'\n'"$moving"$'\n'"$still" ] || { fail "watch thermcom2: standard error:"; cat "$work/err"; }
 rows=$(tail -n +2 "$work/bath.csv" | cut -d, -f2- | tr -d '\r' | uniq | tr '\n' ' ')
 [ "$rows" = "23.9,98.6,239,986 24.0,98.6,240,986 " ] || fail "the bath's rows, repeats left out: $rows"
+
+# The kit's CSV in LibreOffice Calc, French and English: where Calc opens
+# CSV files (scalc.exe answers for .csv), the x86 probe writes its times in
+# the form Calc takes for a date and time.
+if command -v soffice >/dev/null; then
+  calc='C:\Program Files\LibreOffice\program\scalc.exe'
+  mkdir -p "$WINEPREFIX/drive_c/Program Files/LibreOffice/program"
+  : >"$WINEPREFIX/drive_c/Program Files/LibreOffice/program/scalc.exe"
+  # HKCR: Wine's shell reads its associations there only.
+  wine reg add 'HKCR\.csv' /ve /d LibreOffice.CalcCsv.1 /f >>"$log" 2>&1
+  wine reg add 'HKCR\LibreOffice.CalcCsv.1\shell\open\command' /ve /d "\"$calc\" -o \"%1\"" /f >>"$log" 2>&1
+  for language in fr en; do
+    locale=C.UTF-8
+    [ "$language" = fr ] && locale=fr_FR.UTF-8
+    csv="$work/kit-$language.csv"
+    rm -f "$csv"
+    LC_ALL="$locale" wine "$win32/tools/probe.exe" watch "$win32/drivers/luxcom1.dll" --csv --interval 0.25 --count 6 \
+      --wait 60 --output "$csv" >"$work/out" 2>"$work/err" || fail "kit's CSV, $language: $(cat "$work/err")"
+    grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T' "$csv" || fail "kit's CSV, $language: times without a T: $(head -n 2 "$csv")"
+    python3 "$(dirname "$0")/csv_in_calc.py" "$csv" "$language" "$work/calc-profile" ||
+      fail "kit's CSV, $language, as Calc read it:"$'\n'"$(cat "$csv")"
+  done
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

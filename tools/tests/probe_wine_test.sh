@@ -41,7 +41,9 @@ expect_run() {
 printf 'not a library\n' >"$work/notes.dll"
 empty="$work/empty"; : >"$empty"
 expect_run "missing file" 1 "$empty" "probe: $work/nothing.dll: no such file" -- wine "$probe" info "$work/nothing.dll"
-expect_run "not a DLL" 1 "$empty" "probe: $work/notes.dll: cannot be loaded: " -- wine "$probe" info "$work/notes.dll"
+expect_run "not a DLL" 1 "$empty" \
+  "probe: $work/notes.dll cannot be loaded, as it is not a Windows library, a DLL (error 193)" \
+  -- wine "$probe" info "$work/notes.dll"
 system_dll="$WINEPREFIX/drive_c/windows/syswow64/version.dll"
 expect_run "DLL without the interface" 1 "$empty" \
   "probe: $system_dll: not a driver for these instruments: 58 of the 58 functions a driver has are missing: ea, nea, ead, " \
@@ -49,17 +51,30 @@ expect_run "DLL without the interface" 1 "$empty" \
 expect_run "bad argument" 2 "$empty" "probe: unknown command 'peek'" -- wine "$probe" peek x.dll
 # Ports that do not exist, by name and from COM10 on by device path. (Wine
 # does not refuse a second open of a port, so "in use" shows natively only.)
-expect_run "line on a missing port" 1 "$empty" "probe: COM9: no such port (" -- wine "$probe" line COM9 --seconds 60
+# In the probe's words alone, not the system's ("The system cannot find the
+# file specified").
+expect_run "line on a missing port" 1 "$empty" \
+  "probe: COM9: no such port (is the adapter plugged in?); probe find lists the ports there are" \
+  -- wine "$probe" line COM9 --seconds 60
 expect_run "line on a missing COM12" 1 "$empty" "probe: COM12: no such port (" -- wine "$probe" line COM12 --seconds 60
+status=0
+LANG=fr_FR.UTF-8 wine "$probe" line COM9 --seconds 60 >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 1 ] && [ "$(cat "$work/err")" = \
+  "probe : COM9 : ce port n'existe pas (l'adaptateur est-il branché ?) ; probe find donne la liste des ports présents" ] ||
+  fail "line on a missing port in French: exit $status, standard error: $(cat "$work/err")"
 
-# The help for a teacher, in the user's language; /? as on Windows.
+# The help for a teacher, in the user's language; /? as on Windows. Nothing
+# of what only a developer has (the simulator, the native twins), which the
+# kit does not carry.
 wine "$probe" /? </dev/null >"$work/help-en" 2>"$work/err" || fail "probe /?: $(cat "$work/err")"
 LANG=fr_FR.UTF-8 wine "$probe" help </dev/null >"$work/help-fr" 2>"$work/err" || fail "probe help in French"
 for pair in "help-en:Example:  probe find" "help-en:Example:  probe line COM4" "help-en:Example:  probe info thermcom4.dll" \
-            "help-fr:Exemple :  probe find" "help-fr:Exemple :  probe line COM4" "help-fr:Pour les développeurs :"; do
+            "help-fr:Exemple :  probe find" "help-fr:Exemple :  probe line COM4" "help-fr:celle de Windows"; do
   grep -qF "${pair#*:}" "$work/${pair%%:*}" || fail "${pair%%:*}: no '${pair#*:}' in: $(cat "$work/${pair%%:*}")"
 done
-! grep -q '/dev/' "$work/help-en" "$work/help-fr" || fail "the Windows help names a device path"
+for word in /dev/ developers développeurs instrument_sim .so Linux pseudo-terminal; do
+  ! grep -qF -- "$word" "$work/help-en" "$work/help-fr" || fail "the Windows help says '$word'"
+done
 
 # Hints: a port written loosely, a name given to the wrong command.
 for given in "COM 4" 4 com04; do

@@ -1,6 +1,12 @@
 #include "tool_process.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -16,6 +22,18 @@ namespace {
 }  // namespace
 
 bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+bool FramesQueued(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<long>(GenerousSeconds));
+  int queued = 0;
+  while ((ioctl(fd, FIONREAD, &queued) != 0 || queued < 3 * 16) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  close(fd);
+  return queued >= 3 * 16;
+}
 
 std::vector<std::string> WithPortShim(std::vector<std::string> settings) {
   settings.push_back(std::string("LD_PRELOAD=") + PORT_SHIM);

@@ -26,6 +26,11 @@ std::vector<std::string> WithPortShim(std::vector<std::string> settings);
 // Exactly one line, ended by its newline.
 bool OneLine(const std::string& text);
 
+// Waits until three frames' bytes wait on the terminal at path, so that what
+// a short listening hears does not hang on when the simulator gets to run;
+// they stay there for the next reader.
+bool FramesQueued(const std::string& path);
+
 // A tool in the background; what it writes on standard error is kept
 // (Errors()).
 struct Background : ChildProcess {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +146,8 @@ TEST(CsvAppend, TakesRowsOnlyIntoAFileWrittenTheSameWayAUnitMissingOnEitherSideA
                       "for example f-2.csv"},
       {bom + "time (UTC);a.dll:T1 ;b.dll:ch0\n" + row + last, unknown,
        otherColumns + "1 is \"time (UTC)\" there, \"time\" here), so nothing was added to it" + holds},
+      // A T between date and time, as where LibreOffice opens CSV files: the same form.
+      {bom + "time;a.dll:T1 " + degC + ";b.dll:(lux)\n2026-05-04T11:30:00,120;23,9;450\n", known, ""},
       {bom + "time;a.dll:T1 " + degC + ";b.dll:(lux)\n2026-05-04 11:30:00.120;23,9;450\n", known,
        "f.csv writes its times another way (\"2026-05-04 11:30:00.120\" there, \"2026-05-04 11:31:07,005\" here), so "
        "nothing was added to it (the file, unchanged, holds 1 reading, from 2026-05-04 11:30:00.120 to 2026-05-04 "
@@ -153,19 +156,14 @@ TEST(CsvAppend, TakesRowsOnlyIntoAFileWrittenTheSameWayAUnitMissingOnEitherSideA
   for (const Case& c : cases) {
     const CsvFile file = ReadCsvFile(c.existing, ";");
     EXPECT_EQ(CsvAppendMismatch("f.csv", file, "time", c.columns, time, "f-2.csv"), c.mismatch) << c.existing;
+    EXPECT_EQ(CsvAppendMismatch("f.csv", file, "time", c.columns, "2026-05-04T11:31:07,005", "f-2.csv").empty(),
+              c.mismatch.empty())
+        << c.existing << ", now with a T";
   }
-  // Where the unit goes into the file: the cell of "T1 " with room, found by
-  // its offset in the file.
-  const std::string padded = bom + "time;T1         ;T2 " + degC + "\n" + row;
-  const CsvFile file = ReadCsvFile(padded, ";");
-  ASSERT_EQ(file.columns.size(), 3u);
-  EXPECT_TRUE(WithoutUnit(file.columns[1], {"T1 ", "T1 " + degC}));
-  EXPECT_FALSE(WithoutUnit(file.columns[2], {"T2 ", "T2 " + degC}));
-  EXPECT_EQ(padded.substr(file.offsets[1], file.widths[1]), "T1         ");
 }
 
-// Each unit taken from two frames, and a header whose cells are completed in
-// place: the same width, the unit in it.
+// Each unit taken from two frames, again after its driver opened its port
+// again, and a header whose cells hold exactly their names.
 TEST(Recording, TakesAUnitReadTheSameForASecondAndKeepsValuesUnderItsOwnName) {
   using Change = ChannelUnit::Change;
   const std::string degC = "T1 \xC2\xB0" "C", degF = "T1 \xC2\xB0" "F";
@@ -189,39 +187,41 @@ TEST(Recording, TakesAUnitReadTheSameForASecondAndKeepsValuesUnderItsOwnName) {
   }
   EXPECT_EQ(unit.Recorded(), degC);
 
+  // The port let go and taken again: no value until a name has held for a
+  // second, the first frame being maybe a tail; another unit is a change.
+  const Step retaken[] = {
+      {20.0, "T1 ", Change::None, false},  {20.5, degC, Change::None, false},
+      {21.0, degC, Change::None, false},   {21.5, degC, Change::None, true},
+      {22.0, degC, Change::None, true},
+  };
+  const Step retakenOther[] = {
+      {30.0, degF, Change::None, false},   {30.5, degF, Change::None, false},
+      {31.0, degF, Change::Changed, true}, {31.5, degF, Change::None, true},
+  };
+  for (const auto& steps : {std::vector<Step>(std::begin(retaken), std::end(retaken)),
+                            std::vector<Step>(std::begin(retakenOther), std::end(retakenOther))}) {
+    unit.Retake();
+    EXPECT_FALSE(unit.Holds(unit.Recorded()));
+    for (const Step& s : steps) {
+      EXPECT_EQ(unit.Update(s.name, s.now), s.change) << "retaken, at " << s.now;
+      EXPECT_EQ(unit.Holds(s.name), s.holds) << "retaken, at " << s.now;
+    }
+  }
+  EXPECT_EQ(unit.Recorded(), degF);
+
   struct Label {
     std::string name, before;
   };
   for (const Label& l : {Label{"T1 ", "T1 "}, Label{degC, "T1 "}, Label{"T2*10 \xC2\xB0" "F", "T2*10 "},
                          Label{"", "ch0"}, Label{"(Ft-cd)", "ch0"}}) {
     EXPECT_EQ(LabelBeforeUnit(l.name, 0), l.before) << l.name;
+    EXPECT_EQ(NameBeforeUnit(l.name), l.before == "ch0" ? "" : l.before) << l.name;
   }
 
-  // Every unit these instruments give fits the room of its label before a frame.
-  const RecordingHeader header = MakeRecordingHeader("time", {"T1 ", "lux.dll:ch0", "a;b ", degC}, {false, false, false, true}, ";");
-  EXPECT_EQ(header.line, "time;T1         ;lux.dll:ch0        ;\"a;b         \";" + degC);
-  struct Completion {
-    size_t column;
-    std::string name;
-  };
-  for (const Completion& c : {Completion{0, degC}, Completion{0, degF}, Completion{1, "lux.dll:(Ft-cd)"},
-                              Completion{1, "lux.dll:(lux)"}, Completion{2, "a;b \xC2\xB0" "C"}}) {
-    std::string line = header.line;
-    const std::string cell = HeaderCell(c.name, header.widths[c.column], ";");
-    ASSERT_EQ(cell.size(), header.widths[c.column]) << c.name;
-    line.replace(header.offsets[c.column], cell.size(), cell);
-    std::vector<std::string> fields;
-    for (size_t at = 0, next; at <= line.size(); at = next + 1) {
-      next = line.find(';', at + (line[at] == '"' ? line.find('"', at + 1) - at : 0));
-      if (next == std::string::npos) next = line.size();
-      fields.push_back(line.substr(at, next - at));
-    }
-    ASSERT_EQ(fields.size(), 5u) << line;
-    std::string field = fields[c.column + 1];
-    if (field.front() == '"') field = field.substr(1, field.size() - 2);  // the room is inside the quotes
-    EXPECT_EQ(field.substr(0, field.find_last_not_of(' ') + 1), c.name) << line;
-  }
-  EXPECT_EQ(HeaderCell("T1 a much longer name", header.widths[0], ";"), "");
+  // A cell holds its name and no room: spreadsheets show every blank in a
+  // column's title, its filter and a chart's legend.
+  EXPECT_EQ(MakeRecordingHeader("time", {"T1 ", "lux.dll:ch0", "a;b ", degC, "d\"q "}, ";"),
+            "time;T1;lux.dll:ch0;\"a;b\";" + degC + ";\"d\"\"q\"");
 }
 
 TEST(Recording, NamesAFreeFileBesideTheOne) {

@@ -1,8 +1,10 @@
 #include "drivers/driver_library.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "drivers/driver_files.h"
+#include "drivers/driver_name_meant.h"
 #include "messages.h"
 #include "probe_platform.h"
 
@@ -52,6 +54,15 @@ std::string FoundElsewhere(const std::string& path) {
   return "";
 }
 
+// The file a name near a driver's was meant to be (thermcom12.dll for
+// thermcom12.dll.dll) in the same folder; empty when there is none.
+std::string NearNameThere(const std::string& path) {
+  DriverNameMeant meant{Instrument::Thermometer, 0, "", false};
+  if (!NearMissOfDriverName(path, DriverExtension(), &meant)) return "";
+  const std::string near = path.substr(0, path.size() - FileName(path).size()) + meant.name;
+  return FileExists(near) ? near : "";
+}
+
 }  // namespace
 
 std::string DriverBesideProbe(const std::string& given) {
@@ -62,35 +73,38 @@ std::string DriverBesideProbe(const std::string& given) {
 
 LoadOutcome LoadDriverLibrary(const std::string& path, DriverLibrary* driver, std::string* error) {
   if (!FileExists(path)) {
-    const std::string there = FoundElsewhere(path);
-    *error = there.empty() ? Text(MessageId::LoadNoSuchFile, {path})
-                           : Text(MessageId::LoadNoSuchFileButThere, {path, there});
+    const std::string near = NearNameThere(path), there = FoundElsewhere(path);
+    *error = !near.empty()  ? Text(MessageId::LoadNoSuchFileNearName, {path, near})
+             : there.empty() ? Text(MessageId::LoadNoSuchFile, {path})
+                             : Text(MessageId::LoadNoSuchFileButThere, {path, there});
     return LoadOutcome::NotFound;
   }
-  std::string reason;
-  void* library = OpenLibrary(path, &reason);
-  if (library == nullptr) {
-    *error = Text(MessageId::LoadNotLoadable, {path, reason});
-    return LoadOutcome::NotLoadable;
-  }
+  void* library = OpenLibrary(path, error);
+  if (library == nullptr) return LoadOutcome::NotLoadable;
 
-  std::string missing;
-  size_t missingCount = 0;
+  std::vector<std::string> missing;
   for (const char* name : InterfaceNames) {
-    if (FindSymbol(library, name) != nullptr) continue;
-    missing += (missingCount++ == 0 ? "" : ", ") + std::string(name);
+    if (FindSymbol(library, name) == nullptr) missing.push_back(name);
   }
-  if (missingCount != 0) {
+  if (!missing.empty()) {
     // The library stays loaded: unloading a foreign library could run code
     // that expects more of its host, and the probe exits next anyway.
-    *error = Text(MessageId::LoadNotADriver, {path, std::to_string(missingCount), missing});
+    *error = Text(MessageId::LoadNotADriver, {path, std::to_string(missing.size()), ListText(missing)});
     return LoadOutcome::NotADriver;
   }
 
   driver->path = path;
+  driver->library = library;
   Bind(library, "stdtitre", &driver->stdtitre);
   Bind(library, "stddetail", &driver->stddetail);
   Bind(library, "stdnea", &driver->stdnea);
   Bind(library, "stdead", &driver->stdead);
   return LoadOutcome::Loaded;
+}
+
+void UnloadDriverLibrary(DriverLibrary* driver) {
+  if (driver->library != nullptr) CloseLibrary(driver->library);
+  const std::string path = driver->path;
+  *driver = DriverLibrary{};
+  driver->path = path;
 }

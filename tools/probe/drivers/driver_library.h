@@ -14,6 +14,7 @@
 
 struct DriverLibrary {
   std::string path;
+  void* library = nullptr;
   const char*(DRIVER_STDCALL* stdtitre)() = nullptr;
   const char*(DRIVER_STDCALL* stddetail)() = nullptr;
   const char*(DRIVER_STDCALL* stdnea)(int32_t n) = nullptr;
@@ -28,6 +29,10 @@ enum class LoadOutcome { Loaded, NotFound, NotLoadable, NotADriver };
 // Loads the library at path. Unless Loaded, *error holds a one-line reason:
 // the system's, or the names of the missing exports.
 LoadOutcome LoadDriverLibrary(const std::string& path, DriverLibrary* driver, std::string* error);
+
+// Unloads a driver that loaded: it lets its port go. Its exports are not
+// called again until it is loaded again.
+void UnloadDriverLibrary(DriverLibrary* driver);
 
 // A driver named without a folder that is not in the current folder but
 // beside the probe's own program: that one is meant (probe.exe run from the

@@ -21,17 +21,29 @@ bool NameTakenBeside(const std::string& path, const std::string& name) {
   return false;
 }
 
+// The instruments of the copy's kind were heard on every port: the name for
+// one whose driver is not beside it yet, else the copy is not needed.
 std::string CopyWarning(const std::string& path, const std::string& shown, const DriverNameMeant& meant,
                         unsigned built, const std::vector<HeardInstrument>& heard) {
   const std::string opens = DriverPortName(built);
+  std::vector<HeardInstrument> kind;
   for (const HeardInstrument& h : heard) {
-    if (h.instrument != meant.instrument || h.com == built) continue;
+    if (h.instrument == meant.instrument) kind.push_back(h);
+  }
+  // The port the copy opens comes last: the copy serves it as it is.
+  std::stable_partition(kind.begin(), kind.end(), [&](const HeardInstrument& h) { return h.com != built; });
+  std::vector<std::string> served;
+  for (const HeardInstrument& h : kind) {
     const std::string name = DriverStem(h.instrument, h.com) + DriverExtension();
-    if (NameTakenBeside(path, name)) continue;
+    if (NameTakenBeside(path, name)) {
+      served.push_back(name);
+      continue;
+    }
     const MessageId instrument =
         h.instrument == Instrument::Thermometer ? MessageId::FindThermometer : MessageId::FindLightMeter;
     return Text(MessageId::NameCopyForHeardPort, {shown, opens, name, DriverPortName(h.com), Text(instrument)});
   }
+  if (!served.empty()) return Text(MessageId::NameCopyNotNeeded, {shown, opens, ListText(served)});
   const unsigned example = built == 12 ? 9 : 12;
   return Text(MessageId::NameCopyOpensBuiltPort,
               {shown, opens, DriverStem(meant.instrument, example) + DriverExtension(), DriverPortName(example)});

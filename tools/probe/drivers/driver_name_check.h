@@ -18,7 +18,9 @@ struct HeardInstrument {
 // its name is no near miss of a driver's name. A copy that opens the port
 // its name's number gives (a copy Windows named, thermcom1 - Copie.dll) was
 // made for another port: the rule, with a port where its instrument was
-// heard. No name is advised that another file in its folder already has.
+// heard. No name is advised that another file in its folder already has;
+// when every instrument of its kind heard has its driver there, the copy is
+// not needed.
 std::string DriverNameWarning(const std::string& path, const std::string& shown,
                               const std::vector<HeardInstrument>& heard);
 

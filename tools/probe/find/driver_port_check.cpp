@@ -14,11 +14,6 @@
 
 namespace {
 
-// About two frames' time (the instruments send two a second), and no more
-// once three frames have come (the first may be cut short): info stays quick.
-constexpr double CheckSeconds = 1.5;
-constexpr size_t CheckFrames = 3;
-
 // ".dll" of "LUXCOM4.DLL": the file to use is named as the kit names it.
 std::string Extension(const std::string& name) {
   const size_t dot = name.rfind('.');
@@ -40,7 +35,7 @@ std::string Warning(const Driver& driver, const PortListening& port) {
     case PortRefusal::AccessDenied: return Text(MessageId::CheckAccessDenied, {at, driver.file});
     case PortRefusal::NoSuchPort: return Text(MessageId::CheckNoSuchPort, {at, driver.file});
     case PortRefusal::NotSerial:
-    case PortRefusal::Other: return Text(MessageId::CheckCannotOpen, {at, driver.file});
+    case PortRefusal::Other: return Text(MessageId::CheckCannotOpen, {at, driver.file, port.systemMessage});
     case PortRefusal::None: break;
   }
   const LineVerdict verdict = ClassifyLine(port.frames, port.held);
@@ -64,7 +59,9 @@ DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths)
   std::vector<Driver> drivers;
   std::vector<std::string> ports;
   DriverPortWarnings warnings;
+  warnings.afterLoading.resize(driverPaths.size());
   warnings.channelDecimals.resize(driverPaths.size());
+  warnings.unheard.resize(driverPaths.size());
   auto listen = [&](const std::string& port) {
     if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
   };
@@ -91,16 +88,22 @@ DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths)
   for (const Driver& driver : drivers) {
     for (const PortListening& port : heard) {
       if (port.name != driver.port) continue;
+      warnings.unheard[driver.given] = port.late || port.refusal != PortRefusal::None || port.frames.empty();
       if (port.late) {
         warnings.beforeLoading.push_back(Text(MessageId::CheckLate, {driver.port, driver.file, SecondsText(CheckSeconds)}));
         continue;
       }
-      const std::string warning = Warning(driver, port);
-      if (!warning.empty()) warnings.afterLoading.push_back(warning);
-      if (port.refusal == PortRefusal::None && warning.empty()) {
-        warnings.channelDecimals[driver.given] = ChannelDecimals(driver.instrument, port.frames);
-      }
+      warnings.afterLoading[driver.given] = Warning(driver, port);
+      warnings.channelDecimals[driver.given] = DecimalsHeard(driver.instrument, port);
     }
   }
   return warnings;
+}
+
+std::vector<int> DecimalsHeard(Instrument instrument, const PortListening& port) {
+  if (port.late || port.refusal != PortRefusal::None) return {};
+  const LineContent content = ClassifyLine(port.frames, port.held).content;
+  const Instrument carried = content == LineContent::Thermometer ? Instrument::Thermometer : Instrument::LightMeter;
+  if ((content != LineContent::Thermometer && content != LineContent::LightMeter) || carried != instrument) return {};
+  return ChannelDecimals(instrument, port.frames);
 }

@@ -60,9 +60,9 @@ int RunFind(const FindOptions& options) {
     return 1;
   }
   const double seconds = options.seconds > 0 ? options.seconds : DefaultSeconds;
-  std::string list;
-  for (const std::string& port : ports) list += (list.empty() ? "" : ", ") + Shown(port);
-  WriteStandardOutput((named ? Text(MessageId::FindListening, {SecondsText(seconds), list})
+  std::vector<std::string> shown;
+  for (const std::string& port : ports) shown.push_back(Shown(port));
+  WriteStandardOutput((named ? Text(MessageId::FindListening, {SecondsText(seconds), ListText(shown)})
                              : Text(MessageId::FindListeningEverywhere, {SecondsText(seconds)})) +
                       "\n");
 

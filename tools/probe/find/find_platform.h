@@ -14,7 +14,9 @@
 std::vector<std::string> SystemSerialPorts();
 
 // The words that say which driver file serves the instrument on the port:
-// the kit's files on Windows, the native twin natively.
+// the kit's files on Windows (above COM8, the copy to make and rename in
+// each half of the kit beside the probe that lacks it), the native twin
+// natively.
 std::string DriverFileAdvice(Instrument instrument, const std::string& port);
 
 // Runs task on a thread of its own, which nobody waits for: the process may

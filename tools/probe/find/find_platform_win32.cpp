@@ -7,6 +7,7 @@
 
 #include "find/find_platform.h"
 #include "messages.h"
+#include "probe_platform.h"
 
 namespace {
 
@@ -33,6 +34,15 @@ void AnnouncedPorts(std::set<unsigned>* numbers, std::set<std::string>* others) 
   RegCloseKey(key);
 }
 
+// The kit's folder when the probe runs from one of its halves (x86\ or
+// x64\), with its separator; empty otherwise.
+std::string KitFolder() {
+  const std::string own = ProgramDirectory();
+  if (own.size() < 5 || (own[own.size() - 5] != '\\' && own[own.size() - 5] != '/')) return "";
+  const std::string half = LowerCase(own.substr(own.size() - 4, 3));
+  return half == "x86" || half == "x64" ? own.substr(0, own.size() - 4) : "";
+}
+
 }  // namespace
 
 std::vector<std::string> SystemSerialPorts() {
@@ -55,7 +65,15 @@ std::string DriverFileAdvice(Instrument instrument, const std::string& port) {
   if (number == 0) return Text(MessageId::FindNoDriverFile);
   const std::string file = DriverStem(instrument, number) + ".dll";
   if (number <= KitPortsMax) return Text(MessageId::FindKitFiles, {file});
-  return Text(MessageId::FindKitFilesRenamed, {DriverStem(instrument, 1) + ".dll", file});
+  // A copy made and renamed already, in either half of the kit, is not asked for again.
+  const std::string kit = KitFolder();
+  const bool x86 = !kit.empty() && FileExists(kit + "x86\\" + file);
+  const bool x64 = !kit.empty() && FileExists(kit + "x64\\" + file);
+  const MessageId advice = x86 && x64 ? MessageId::FindKitFilesCopied
+                           : x86      ? MessageId::FindKitFilesCopiedX86
+                           : x64      ? MessageId::FindKitFilesCopiedX64
+                                      : MessageId::FindKitFilesRenamed;
+  return Text(advice, {DriverStem(instrument, 1) + ".dll", file});
 }
 
 namespace {

@@ -4,22 +4,22 @@
 
 LineVerdict ClassifyLine(const std::vector<std::string>& frames, bool held) {
   if (frames.empty()) return {held ? LineContent::Unfit : LineContent::Silent, 0, 0};
-  int thermometer = 0;  // frames within the thermometer's codes, which fit the light meter's layout too
-  int lightOnly = 0;
+  int thermometer = 0;
+  int lightMeter = 0;
   int neither = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
-    const FrameLayout layout = LayoutOf(frames[i]);
-    if (layout == FrameLayout::LightMeter) {
-      ++lightOnly;
-    } else if (layout == FrameLayout::Neither) {
-      if (i > 0) ++neither;
-    } else {  // the thermometer's layout, which may fit the light meter's too
-      ++thermometer;
+    switch (KindOf(frames[i])) {
+      case FrameKind::Thermometer: ++thermometer; break;
+      case FrameKind::LightMeter: ++lightMeter; break;
+      case FrameKind::Neither:
+        if (i > 0) ++neither;  // the first may be the end of a frame under way at the open
+        break;
     }
   }
-  const int fitting = thermometer + lightOnly;
+  const int fitting = thermometer + lightMeter;
   const int weighed = fitting + neither;
   if (fitting <= neither) return {LineContent::Unfit, weighed, neither};
-  if (lightOnly > thermometer) return {LineContent::LightMeter, weighed, neither};
-  return {LineContent::Thermometer, weighed, neither + lightOnly};
+  // On a port of one instrument, the other's frames are damaged ones too.
+  if (lightMeter > thermometer) return {LineContent::LightMeter, weighed, neither + thermometer};
+  return {LineContent::Thermometer, weighed, neither + lightMeter};
 }

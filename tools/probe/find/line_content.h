@@ -3,14 +3,13 @@
 // nothing, or bytes that fit neither. A pure function of the frames that
 // arrived, so that a table of frames can test it.
 //
-// How the instruments are told apart: every frame of either is 15 digits and
-// a carriage return (line_frames.h), and the thermometer's also holds its
-// codes at positions 2 to 7 (sign 0-3, unit codes 1-2 and 01-02, decimal
-// flags 0-1). A light meter's position 4 is the first digit of its unit code
-// (15 or 16), where a thermometer always has 0. So a port whose frames keep
-// to the thermometer's codes carries a thermometer, and one whose frames
-// mostly fall outside them a light meter; a thermometer's frame outside its
-// codes is a damaged one (a flipped bit turns one digit into another).
+// How the instruments are told apart: by the one rule that the drivers
+// apply too, core/frame_recognizer.h (through line_frames.h's KindOf).
+// A frame is exactly one instrument's 15 characters and carriage return, or
+// neither's: the two layouts differ at position 4 (the thermometer's 0 of
+// T1's unit code 01-02, the light meter's 1 of its unit code 15 or 16), and
+// other lines of digits (a scale, a counter, another meter) are neither's.
+// A port whose frames are mostly one instrument's carries that instrument.
 #include <string>
 #include <vector>
 
@@ -19,15 +18,17 @@ enum class LineContent { Silent, Thermometer, LightMeter, Unfit };
 struct LineVerdict {
   LineContent content;
   int frames;   // whole frames weighed: the first, when cut short, is not
-  int damaged;  // of those, the ones that fit neither instrument
+  int damaged;  // of those, the ones that are not the instrument's frames
 };
 
 // frames: the frames as the splitter gave them, in their order; held: bytes
 // left over without their carriage return when the listening ended (a frame
 // under way, not weighed).
 //
-// The first frame is left out when it fits neither layout: the port may
+// The first frame is left out when it is neither instrument's: the port may
 // have been opened in the middle of a frame. An instrument needs more whole
-// frames that fit its layout than frames that fit neither; damaged frames
-// among good ones are counted in `damaged`.
+// frames that are either instrument's than frames that are neither's; the
+// one with more frames wins, the thermometer on a tie. The frames among
+// them that are not its own (neither's, or the other instrument's) are
+// counted in `damaged`.
 LineVerdict ClassifyLine(const std::vector<std::string>& frames, bool held);

@@ -36,13 +36,15 @@ void Listen(const std::shared_ptr<Listening>& listening, size_t i) {
   LinePort port;
   std::string error;
   PortRefusal refusal = PortRefusal::None;
-  const bool opened = OpenLinePort(result.name, &port, &error, &refusal);
+  std::string systemMessage;
+  const bool opened = OpenLinePort(result.name, &port, &error, &refusal, &systemMessage);
   Stage opening = Stage::Opening;
   if (!stage.compare_exchange_strong(opening, Stage::Listening)) {
     CloseLinePort(&port);  // too late: the port is free for the driver again
     return;
   }
   result.refusal = refusal;
+  result.systemMessage = systemMessage;
   if (opened) {
     FrameSplitter splitter;
     // A read waits a tenth of a second at most: the port is let go at most

@@ -10,6 +10,7 @@
 struct PortListening {
   std::string name;
   PortRefusal refusal = PortRefusal::None;  // why it did not open
+  std::string systemMessage;                // the system's words for it
   bool late = false;                        // its open had not returned when the time was up
   bool failed = false;                      // the line failed while listening
   std::vector<std::string> frames;          // as the splitter cut them

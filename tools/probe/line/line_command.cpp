@@ -35,7 +35,7 @@ struct Tally {
   void Show(const std::vector<LineFrame>& frames) {
     for (const LineFrame& frame : frames) {
       ++this->frames;
-      if (LayoutOf(frame.bytes) == FrameLayout::Neither) ++unfit;
+      if (KindOf(frame.bytes) == FrameKind::Neither) ++unfit;
       whole.Add(frame);
       WriteStandardOutput(DescribeFrame(frame) + "\n");
     }

@@ -14,10 +14,8 @@ namespace {
 
 // Past this many bytes without a carriage return, no frame is coming.
 constexpr size_t RunOnLimit = 4 * FrameCapacity;
-constexpr size_t LayoutLength = 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool InRange(char c, char low, char high) { return c >= low && c <= high; }
 
 // A reading with at least the decimals it was sent with, and all those it
 // needs (a garbled field can give more).
@@ -57,17 +55,8 @@ std::vector<LineFrame> FrameSplitter::Flush(double seconds) {
   return frames;
 }
 
-FrameLayout LayoutOf(const std::string& frame) {
-  if (frame.size() != LayoutLength || static_cast<unsigned char>(frame.back()) != FrameTerminator) {
-    return FrameLayout::Neither;
-  }
-  bool digits = true;
-  for (size_t i = 0; i + 1 < LayoutLength; ++i) digits = digits && IsDigit(frame[i]);
-  if (!digits) return FrameLayout::Neither;
-  const bool thermometer = InRange(frame[1], '0', '3') && InRange(frame[2], '1', '2') && frame[3] == '0' &&
-                           InRange(frame[4], '1', '2') && InRange(frame[5], '0', '1') && InRange(frame[6], '0', '1');
-  if (!thermometer) return FrameLayout::LightMeter;
-  return frame.compare(5, 6, "000000") == 0 ? FrameLayout::Both : FrameLayout::Thermometer;
+FrameKind KindOf(const std::string& frame) {
+  return RecognizeFrame(reinterpret_cast<const unsigned char*>(frame.data()), frame.size());
 }
 
 FrameDecimals DecimalsOf(const std::string& frame) {
@@ -85,9 +74,7 @@ std::vector<int> ChannelDecimals(Instrument instrument, const std::vector<std::s
   const bool thermometer = instrument == Instrument::Thermometer;
   std::vector<int> channels;
   for (const std::string& frame : frames) {
-    const FrameLayout layout = LayoutOf(frame);
-    const FrameLayout own = thermometer ? FrameLayout::Thermometer : FrameLayout::LightMeter;
-    if (layout != own && layout != FrameLayout::Both) continue;
+    if (KindOf(frame) != (thermometer ? FrameKind::Thermometer : FrameKind::LightMeter)) continue;
     const FrameDecimals d = DecimalsOf(frame);
     // Times ten, a reading in tenths is whole.
     const std::vector<int> these = thermometer ? std::vector<int>{d.t1, d.t2, d.t1 > 0 ? d.t1 - 1 : 0,
@@ -101,9 +88,9 @@ std::vector<int> ChannelDecimals(Instrument instrument, const std::vector<std::s
 
 std::string DescribeFrame(const LineFrame& frame) {
   std::string text = LocalNumber("%8.3f", frame.seconds) + "  \"" + EscapeBytes(frame.bytes) + "\"  ";
-  const FrameLayout layout = LayoutOf(frame.bytes);
+  const FrameKind kind = KindOf(frame.bytes);
   const bool ended = !frame.bytes.empty() && static_cast<unsigned char>(frame.bytes.back()) == FrameTerminator;
-  if (layout == FrameLayout::Neither) {
+  if (kind == FrameKind::Neither) {
     text += Text(MessageId::FrameNeither);
     if (!ended) return text + Text(MessageId::FrameNoEnd);
     if (frame.bytes.size() < ShortestDecodedFrame) return text + Text(MessageId::FrameTooShort);
@@ -118,11 +105,10 @@ std::string DescribeFrame(const LineFrame& frame) {
   const std::string thermometer = "T1 " + Reading("+", T1, sent.t1) + " " + Windows1252ToUtf8(T1UnitLabel) +
                                   ", T2 " + Reading("+", T2, sent.t2) + " " + Windows1252ToUtf8(T2UnitLabel);
   const std::string lightMeter = Reading("", Illuminance, sent.illuminance) + " " + UnitWord(UnitLabel);
-  switch (layout) {
-    case FrameLayout::Thermometer: return text + Text(MessageId::FrameThermometer, {thermometer});
-    case FrameLayout::LightMeter: return text + Text(MessageId::FrameLightMeter, {lightMeter});
-    case FrameLayout::Both: return text + Text(MessageId::FrameBoth, {thermometer, lightMeter});
-    case FrameLayout::Neither: break;
+  switch (kind) {
+    case FrameKind::Thermometer: return text + Text(MessageId::FrameThermometer, {thermometer});
+    case FrameKind::LightMeter: return text + Text(MessageId::FrameLightMeter, {lightMeter});
+    case FrameKind::Neither: break;
   }
   return text + Text(MessageId::FrameNeitherReadings, {thermometer, lightMeter});
 }

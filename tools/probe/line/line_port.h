@@ -17,8 +17,11 @@ enum class PortRefusal { None, NoSuchPort, InUse, AccessDenied, NotSerial, Other
 // On failure returns false with one line in *error that says which of no
 // such port, in use by another program, access denied or not a serial
 // device it is, with the system's own message, and the reason in *refusal
-// when given; nothing is left open.
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal = nullptr);
+// and the system's message alone in *systemMessage when given; nothing is
+// left open. A COM port whose settings cannot be had is taken for one that
+// is not there: its name is kept for a device that has gone.
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal = nullptr,
+                  std::string* systemMessage = nullptr);
 
 // Waits about a tenth of a second at most for bytes, and gives what has
 // arrived (possibly nothing). False when the line failed or hung up, with

@@ -40,12 +40,14 @@ Refused RefusalOf(int code) {
 
 }  // namespace
 
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal,
+                  std::string* systemMessage) {
   const int fd = OpenSerialDevice(name.c_str());
   if (refusal != nullptr) *refusal = PortRefusal::None;
   if (fd < 0) {
     const Refused refused = RefusalOf(-fd);
     if (refusal != nullptr) *refusal = refused.reason;
+    if (systemMessage != nullptr) *systemMessage = std::strerror(-fd);
     *error = Text(refused.message, {name, std::strerror(-fd), ExamplePort()});
     return false;
   }

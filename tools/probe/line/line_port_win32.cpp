@@ -49,9 +49,12 @@ std::string DevicePath(const std::string& name) {
 
 }  // namespace
 
-bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal) {
+bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, PortRefusal* refusal,
+                  std::string* systemMessage) {
   PortRefusal ignored = PortRefusal::None;
   if (refusal == nullptr) refusal = &ignored;
+  std::string unused;
+  if (systemMessage == nullptr) systemMessage = &unused;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HANDLE handle = CreateFileW(Widen(DevicePath(name)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -59,16 +62,21 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, P
     const DWORD code = GetLastError();
     const Refused refused = RefusalOf(code);
     *refusal = refused.reason;
-    *error = Text(refused.message, {name, SystemMessage(code)});
+    *systemMessage = SystemMessage(code);
+    *error = Text(refused.message, {name, *systemMessage});
     return false;
   }
   DCB settings{};
   settings.DCBlength = sizeof settings;
   if (!GetCommState(handle, &settings)) {
-    *refusal = PortRefusal::NotSerial;
+    // Wine opens a COM name whose device has gone, and fails here.
+    const bool comName = ComNumber(name) != 0;
+    *refusal = comName ? PortRefusal::NoSuchPort : PortRefusal::NotSerial;
     const DWORD code = GetLastError();
     CloseHandle(handle);
-    *error = Text(MessageId::PortNotSerial, {name, SystemMessage(code), ExamplePort()});
+    *systemMessage = SystemMessage(code);
+    *error =
+        Text(comName ? MessageId::PortNoSuchPort : MessageId::PortNotSerial, {name, *systemMessage, ExamplePort()});
     return false;
   }
   BuildCommDCBA("baud=9600 parity=n data=8 stop=1", &settings);
@@ -81,7 +89,8 @@ bool OpenLinePort(const std::string& name, LinePort* port, std::string* error, P
     *refusal = PortRefusal::Other;
     const DWORD code = GetLastError();
     CloseHandle(handle);
-    *error = Text(MessageId::PortCannotSet, {name, SystemMessage(code)});
+    *systemMessage = SystemMessage(code);
+    *error = Text(MessageId::PortCannotSet, {name, *systemMessage});
     return false;
   }
   port->handle = reinterpret_cast<intptr_t>(handle);

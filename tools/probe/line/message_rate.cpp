@@ -12,7 +12,8 @@ constexpr long RateMessagesMin = 3;
 
 void WholeMessages::Add(const LineFrame& frame) {
   const bool ended = !frame.bytes.empty() && static_cast<unsigned char>(frame.bytes.back()) == FrameTerminator;
-  if (ended && startSeen_) {
+  // A frame of either instrument is whole wherever it started: a cut one is shorter.
+  if (ended && (startSeen_ || KindOf(frame.bytes) != FrameKind::Neither)) {
     if (count_++ == 0) first_ = frame.seconds;
     last_ = frame.seconds;
   }

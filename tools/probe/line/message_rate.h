@@ -6,8 +6,9 @@
 
 // A message is whole when the probe saw both its ends: the carriage return
 // that ends it, and its start, after the one before it or after a read that
-// found the line quiet. The first message after the port opened is most
-// often cut, and does not count then.
+// found the line quiet; or when it ends so and is an instrument's frame. The
+// first message after the port opened is most often cut, and does not count
+// then.
 class WholeMessages {
  public:
   // A read brought nothing; holding: bytes wait without their carriage return.

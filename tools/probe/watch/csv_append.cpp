@@ -32,12 +32,15 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-// A time's form, every digit alike: "0000-00-00 00:00:00,000".
+// A time's form, every digit alike: "0000-00-00 00:00:00,000". A T or a
+// blank between the date and the time is the same form: the one the
+// spreadsheet on the PC takes, and both are in files watch wrote.
 std::string Shape(const std::string& text) {
   std::string shape = text;
   for (char& c : shape) {
     if (std::isdigit(static_cast<unsigned char>(c))) c = '0';
   }
+  if (shape.compare(0, 11, "0000-00-00T") == 0) shape[10] = ' ';
   return shape;
 }
 
@@ -52,8 +55,8 @@ bool Fits(const std::string& there, const AppendColumn& column) {
   return field.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A row's time: the form watch writes ("2026-05-04 11:30:00,120", or with
-// --utc "2026-05-04T09:30:00.120Z") whatever separator the row has, else
+// A row's time: the form watch writes ("2026-05-04 11:30:00,120",
+// "2026-05-04T11:30:00,120", or with --utc "2026-05-04T09:30:00.120Z") whatever separator the row has, else
 // its first field.
 std::string RowTime(const std::string& line, const std::string& separator) {
   const std::string text = !line.empty() && line[0] == '"' ? line.substr(1) : line;
@@ -78,13 +81,7 @@ CsvFile ReadCsvFile(const std::string& existing, const std::string& separator) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::vector<std::string> fields = Split(line, separator);
     if (header) {
-      size_t at = start;
-      for (const std::string& field : fields) {
-        file.columns.push_back(Unquoted(field));
-        file.offsets.push_back(at);
-        file.widths.push_back(field.size());
-        at += field.size() + separator.size();
-      }
+      for (const std::string& field : fields) file.columns.push_back(Unquoted(field));
       header = false;
     } else if (!line.empty()) {
       file.lastTime = RowTime(line, separator);
@@ -93,10 +90,6 @@ CsvFile ReadCsvFile(const std::string& existing, const std::string& separator) {
     start = end + 1;
   }
   return file;
-}
-
-bool WithoutUnit(const std::string& field, const AppendColumn& column) {
-  return Trimmed(field) == Trimmed(column.bare);
 }
 
 std::string CsvAppendMismatch(const std::string& path, const CsvFile& file, const std::string& timeColumn,

@@ -10,8 +10,6 @@
 // A CSV file as watch reads it before adding rows.
 struct CsvFile {
   std::vector<std::string> columns;  // the header's fields, unquoted, as written (padding included)
-  std::vector<size_t> offsets;       // where each field of the header starts in the file
-  std::vector<size_t> widths;        // its length there, in bytes
   long rows = 0;
   std::string firstTime, lastTime;   // the time field of the first and the last row
 };
@@ -23,10 +21,6 @@ CsvFile ReadCsvFile(const std::string& existing, const std::string& separator);
 struct AppendColumn {
   std::string bare, named;
 };
-
-// Whether the file's header field (padding aside) names the column without
-// its unit: a file cell that the unit can be written into.
-bool WithoutUnit(const std::string& field, const AppendColumn& column);
 
 // What stands in the way, as one line in the current language; empty when
 // the rows fit. Columns whose name is not known yet are checked as far as

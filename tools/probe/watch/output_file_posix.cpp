@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "watch/output_file.h"
 
@@ -30,3 +31,29 @@ bool TruncateOutputFile(std::FILE* file, long length) {
 }
 
 void RemoveOutputFile(const std::string& path) { unlink(path.c_str()); }
+
+std::FILE* CreateBesideFile(const std::string& path) {
+  OutputOpen outcome = OutputOpen::Failed;
+  return OpenOutputFile(path, false, &outcome);
+}
+
+bool CommitOutputFile(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+bool ReplaceOutputFile(std::FILE** file, const std::string& path, std::FILE* besideFile, const std::string& beside) {
+  if (std::rename(beside.c_str(), path.c_str()) != 0) {
+    std::fclose(besideFile);
+    unlink(beside.c_str());
+    return false;
+  }
+  // The new name itself is on the disk only once its folder is.
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  std::fclose(*file);
+  *file = besideFile;
+  return true;
+}

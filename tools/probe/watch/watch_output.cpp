@@ -1,10 +1,13 @@
 #include "watch/watch_output.h"
 
+#include <algorithm>
+
 #include "messages.h"
 #include "probe_platform.h"
 #include "value_text.h"
 #include "watch/csv_append.h"
 #include "watch/output_file.h"
+#include "watch/watch_recording.h"
 
 bool OpenWatchOutput(const std::string& path, OutputMode mode, WatchOutput* output, std::string* error) {
   OutputOpen outcome = OutputOpen::Failed;
@@ -76,11 +79,32 @@ void PutBack(WatchOutput* output) {
 
 }  // namespace
 
-bool WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text) {
-  const bool written = std::fseek(output->file, static_cast<long>(offset), SEEK_SET) == 0 && Put(output->file, text);
-  if (!written) PutBack(output);
-  else std::fseek(output->file, 0, SEEK_END);
-  return written;
+HeaderChange ReplaceWatchHeader(WatchOutput* output, const std::string& header) {
+  std::string content(static_cast<size_t>(output->length), '\0');
+  const bool read = std::fseek(output->file, 0, SEEK_SET) == 0 &&
+                    std::fread(&content[0], 1, content.size(), output->file) == content.size();
+  std::fseek(output->file, 0, SEEK_END);
+  if (!read) return HeaderChange::Failed;
+  const std::string mark = Utf8ByteOrderMark;
+  const size_t start = content.compare(0, mark.size(), mark) == 0 ? mark.size() : 0;
+  size_t end = std::min(content.find('\n', start), content.size());
+  if (end > start && content[end - 1] == '\r') --end;
+  if (content.compare(start, end - start, header) == 0) return HeaderChange::Unchanged;
+  content.replace(start, end - start, header);
+
+  const std::string besidePath = FreeFileName(output->path + ".new", FileExists);
+  std::FILE* beside = CreateBesideFile(besidePath);
+  if (beside == nullptr) return HeaderChange::Failed;
+  if (!Put(beside, content) || !CommitOutputFile(beside)) {
+    std::fclose(beside);
+    RemoveOutputFile(besidePath);
+    return HeaderChange::Failed;
+  }
+  const bool replaced = ReplaceOutputFile(&output->file, output->path, beside, besidePath);
+  if (output->file == nullptr) return HeaderChange::Failed;
+  if (replaced) output->length = static_cast<long>(content.size());
+  std::fseek(output->file, 0, SEEK_END);
+  return replaced ? HeaderChange::Done : HeaderChange::Held;
 }
 
 bool WriteWatchText(WatchOutput* output, const std::string& text) {

@@ -2,7 +2,8 @@
 // watch --output: the file is had before the drivers load, so that a name
 // that cannot be used is refused at once; it gets its header or is checked
 // once they have loaded; and a file the probe made holds at least one row
-// or is gone when the probe ends. A write goes in whole or not at all: one
+// or is gone when the probe ends. Its header is completed by writing the
+// file anew, not in place, so that its cells hold their names and no room. A write goes in whole or not at all: one
 // that fails (a full disk, a file-size limit) is cut off again, so that the
 // file always ends with a whole row and the next row starts a line.
 #include <cstdio>
@@ -48,9 +49,15 @@ void ResumeWatchOutput(WatchOutput* output);
 // with its last whole row, as before the write.
 bool WriteWatchRow(WatchOutput* output, const std::string& row);
 bool WriteWatchText(WatchOutput* output, const std::string& text);
-// Writes text over the file's bytes from offset on, then goes back to its
-// end: a header's cell completed in place.
-bool WriteWatchTextAt(WatchOutput* output, size_t offset, const std::string& text);
+// Gives the file the header line (without byte-order mark and line end):
+// the file is written anew beside it with every row so far, made durable,
+// and renamed over it, so that whenever the power goes one whole file or the
+// other holds the name, never a part. Unchanged when the file has that
+// header already; Held when the file could not be replaced (a spreadsheet
+// has it open), Failed when the file beside could not be written (a full
+// disk): the rows go on into the file as it is.
+enum class HeaderChange { Done, Unchanged, Held, Failed };
+HeaderChange ReplaceWatchHeader(WatchOutput* output, const std::string& header);
 
 // Closes the file; removes it when the probe made it and wrote no row.
 void CloseWatchOutput(WatchOutput* output);

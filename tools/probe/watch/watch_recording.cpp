@@ -6,13 +6,18 @@
 
 bool NamedWithUnit(const std::string& name) { return !name.empty() && name.back() != ' '; }
 
-std::string LabelBeforeUnit(const std::string& name, int index) {
+std::string NameBeforeUnit(const std::string& name) {
   const size_t blank = name.rfind(' ');
-  return blank == std::string::npos ? "ch" + std::to_string(index) : name.substr(0, blank + 1);
+  return blank == std::string::npos ? "" : name.substr(0, blank + 1);
+}
+
+std::string LabelBeforeUnit(const std::string& name, int index) {
+  const std::string before = NameBeforeUnit(name);
+  return before.empty() ? "ch" + std::to_string(index) : before;
 }
 
 ChannelUnit::Change ChannelUnit::Update(const std::string& name, double now) {
-  if (!NamedWithUnit(name) || name == recorded_) {
+  if (!NamedWithUnit(name) || (name == recorded_ && !retaking_)) {
     candidate_.clear();
     return Change::None;
   }
@@ -22,33 +27,26 @@ ChannelUnit::Change ChannelUnit::Update(const std::string& name, double now) {
     return Change::None;
   }
   if (now - since_ < UnitProofSeconds) return Change::None;
-  const bool first = recorded_.empty();
-  recorded_ = candidate_;
   candidate_.clear();
+  retaking_ = false;
+  if (name == recorded_) return Change::None;
+  const bool first = recorded_.empty();
+  recorded_ = name;
   return first ? Change::Proved : Change::Changed;
 }
 
-std::string HeaderCell(const std::string& label, size_t width, const std::string& separator) {
-  const std::string field = CsvField(label, separator);
-  if (field.size() > width) return "";
-  // Inside the quotes of a quoted field, so that the spaces stay in its cell.
-  const size_t at = !field.empty() && field.back() == '"' && field != label ? field.size() - 1 : field.size();
-  return field.substr(0, at) + std::string(width - field.size(), ' ') + field.substr(at);
+void ChannelUnit::Retake() {
+  retaking_ = true;
+  candidate_.clear();
 }
 
-RecordingHeader MakeRecordingHeader(const std::string& timeColumn, const std::vector<std::string>& labels,
-                                    const std::vector<bool>& known, const std::string& separator) {
-  RecordingHeader header;
-  header.line = CsvField(timeColumn, separator);
-  for (size_t i = 0; i < labels.size(); ++i) {
-    const std::string& label = labels[i];
-    const size_t width = CsvField(label, separator).size() + (known[i] ? 0 : UnitRoom);
-    header.line += separator;
-    header.offsets.push_back(header.line.size());
-    header.widths.push_back(width);
-    header.line += HeaderCell(label, width, separator);
+std::string MakeRecordingHeader(const std::string& timeColumn, const std::vector<std::string>& labels,
+                                const std::string& separator) {
+  std::string line = CsvField(timeColumn, separator);
+  for (const std::string& label : labels) {
+    line += separator + CsvField(label.substr(0, label.find_last_not_of(' ') + 1), separator);
   }
-  return header;
+  return line;
 }
 
 std::string FreeFileName(const std::string& path, const std::function<bool(const std::string&)>& taken) {

@@ -13,9 +13,12 @@
 // the blank that precedes the unit ("T1 ").
 bool NamedWithUnit(const std::string& name);
 
-// The label of a channel before any frame, whatever its name now: "T1 " for
-// "T1 °C" (up to its last blank), "ch0" for a name without a blank ("(lux)")
-// or none.
+// A channel's name as its driver gives it before any frame: "T1 " for
+// "T1 °C" (up to its last blank), empty for a name without a blank ("(lux)").
+std::string NameBeforeUnit(const std::string& name);
+
+// The label of a channel before any frame, whatever its name now: its name
+// before any frame, or "ch0" for one that has none.
 std::string LabelBeforeUnit(const std::string& name, int index);
 
 // How long a name with its unit must be read unchanged before a recording
@@ -37,32 +40,22 @@ class ChannelUnit {
   const std::string& Recorded() const { return recorded_; }
   // Whether a value read under this name goes into the recording: only
   // under the name taken, never before it nor under another unit.
-  bool Holds(const std::string& name) const { return !recorded_.empty() && name == recorded_; }
+  bool Holds(const std::string& name) const { return !retaking_ && !recorded_.empty() && name == recorded_; }
+  // The driver has opened its port again: its first frame can be the tail
+  // of one, so no value is held until a name has held for UnitProofSeconds.
+  void Retake();
 
  private:
   std::string recorded_, candidate_;
   double since_ = 0;
+  bool retaking_ = false;
 };
-
-// Room left in a header's cell for a unit still unknown: "(Ft-cd)", the
-// longest unit of these instruments, takes 7 bytes.
-constexpr size_t UnitRoom = 8;
 
 // The CSV header of a recording, without its byte-order mark and line end:
-// the time column, then a cell per channel. A channel whose unit is not
-// known yet gets its label before any frame followed by UnitRoom spaces, so
-// that its name with the unit can later be written over it in place.
-struct RecordingHeader {
-  std::string line;
-  std::vector<size_t> offsets, widths;  // each channel's cell in line, in bytes
-};
-// known: whether each label is a name with its unit taken.
-RecordingHeader MakeRecordingHeader(const std::string& timeColumn, const std::vector<std::string>& labels,
-                                    const std::vector<bool>& known, const std::string& separator);
-
-// The cell naming label, padded with spaces to width bytes; empty when it
-// does not fit.
-std::string HeaderCell(const std::string& label, size_t width, const std::string& separator);
+// the time column, then a cell per channel holding exactly its label (a
+// label before any frame without its trailing blank: "T1", "ch0").
+std::string MakeRecordingHeader(const std::string& timeColumn, const std::vector<std::string>& labels,
+                                const std::string& separator);
 
 // A file name beside path that is not taken: "matin-2.csv", "matin-3.csv", ...
 std::string FreeFileName(const std::string& path, const std::function<bool(const std::string&)>& taken);
