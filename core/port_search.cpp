@@ -4,7 +4,6 @@
 
 #include "device.h"
 #include "frame_reception.h"
-#include "ucommw32.h"
 
 namespace {
 
@@ -31,6 +30,7 @@ struct PortState {
 };
 PortState Ports[HighestPort + 1];
 std::atomic<unsigned> Found{0};
+bool (*TakeFoundPort)(intptr_t handle) = nullptr;
 // Whether the ports' presence has been noted while the driver's port
 // delivered, and when.
 bool PresenceNoted = false;
@@ -88,7 +88,7 @@ void ListenOnPort(unsigned n) {
   char name[16];
   PortDeviceName(n, name);
   OpenFailure failure = OpenFailure::None;
-  const intptr_t handle = PlatformOpen(name, ListenSettings, ReadTimeout, &failure);
+  const intptr_t handle = PlatformOpen(name, ListenSettings, ListenReadTimeoutMs, &failure);
   if (handle == NoHandle) {
     const uint32_t now = PlatformTicks();
     if (failure == OpenFailure::NotFound) {
@@ -104,7 +104,7 @@ void ListenOnPort(unsigned n) {
     return;
   }
   const Heard heard = Listen(handle);
-  if (heard == Heard::Instrument && TakePort(handle)) {
+  if (heard == Heard::Instrument && TakeFoundPort(handle)) {
     Found.store(n);
     p.verdict.store(Verdict::Unknown);
     p.pause.store(SilentPauseFirstMs);
@@ -137,7 +137,8 @@ void PortDeviceName(unsigned n, char (&name)[16]) {
   name[i] = '\0';
 }
 
-void ResetPortSearch() {
+void ResetPortSearch(bool (*takePort)(intptr_t handle)) {
+  TakeFoundPort = takePort;
   for (PortState& p : Ports) {
     p.listening.store(false);
     p.verdict.store(Verdict::Unknown);

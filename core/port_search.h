@@ -38,9 +38,14 @@ constexpr uint32_t HeldPauseMs = 2000;
 // How often, at most, the ports listed are noted while the driver's port
 // delivers frames.
 constexpr uint32_t PresenceNoteMs = 2000;
+// A listening read's time-out: a silent port's read returns after it, so
+// that the listening ends on time.
+constexpr uint16_t ListenReadTimeoutMs = 1000;
 
-// What the search knows of each port, at load: nothing.
-void ResetPortSearch();
+// What the search knows of each port, at load: nothing. takePort makes a
+// port found apart the driver's (false when one is open already; then it is
+// closed).
+void ResetPortSearch(bool (*takePort)(intptr_t handle));
 // One pass: lists the ports and starts listening, each apart, on those that
 // may carry the instrument now. Runs apart from the host's calls.
 void SearchPorts();

@@ -180,7 +180,7 @@ void OpenPort() {
   // nothing.
   FindingPort = PortNameCopy[0] == '\0';
   if (FindingPort) {
-    ResetPortSearch();
+    ResetPortSearch(&TakePort);
     FirstReadAwaited = false;
     Attempt.store(AttemptState::None);
     OpensSpaced.store(false);

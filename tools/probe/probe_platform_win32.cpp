@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <io.h>
-#include <shlwapi.h>
 
 #include <cctype>
 #include <cstdio>
@@ -262,10 +261,20 @@ namespace {
 
 // Whether the program that opens a CSV file on a double-click is LibreOffice
 // (scalc.exe or soffice.exe, from LibreOffice or a build of it).
+// shlwapi is loaded only for this, so that probe.exe imports nothing beyond
+// KERNEL32, msvcrt and ADVAPI32.
 bool CsvOpensInLibreOffice() {
+  using AssocQuery = long(WINAPI*)(DWORD, int, const wchar_t*, const wchar_t*, wchar_t*, DWORD*);
+  constexpr DWORD NoTruncate = 0x20;  // ASSOCF_NOTRUNCATE
+  constexpr int Executable = 2;       // ASSOCSTR_EXECUTABLE
+  const HMODULE shlwapi = LoadLibraryW(L"shlwapi.dll");
+  if (shlwapi == nullptr) return false;
+  const auto query = reinterpret_cast<AssocQuery>(reinterpret_cast<void*>(GetProcAddress(shlwapi, "AssocQueryStringW")));
   wchar_t program[MAX_PATH];
   DWORD size = MAX_PATH;
-  if (AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE, L".csv", nullptr, program, &size) != S_OK) return false;
+  const bool found = query != nullptr && query(NoTruncate, Executable, L".csv", nullptr, program, &size) == S_OK;
+  FreeLibrary(shlwapi);
+  if (!found) return false;
   std::string name = FileName(Narrow(program, wcslen(program)));
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name == "scalc.exe" || name == "soffice.exe" || name == "soffice.bin";
