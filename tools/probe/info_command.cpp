@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/driver_files.h"
 #include "drivers/driver_library.h"
 #include "loaded_drivers.h"
 #include "messages.h"
@@ -55,8 +56,20 @@ int Info(const ProbeOptions& options, std::vector<DriverLibrary>& drivers,
       WriteStandardError(ProbeLine(warning));
     }
   }
-  // The warning when no frame came in time, on standard error: once.
-  if (!framed) WriteStandardError(ProbeLine(Text(MessageId::NothingArrived, {SecondsText(options.waitSeconds)})));
+  // The warning when no frame came in time, on standard error: once. A
+  // driver that finds its port has none to check: its search takes time.
+  std::vector<std::string> finding;
+  for (const DriverLibrary& driver : drivers) {
+    Instrument instrument;
+    unsigned port = 0;
+    if (DriverOfFileName(FileName(driver.path), &instrument, &port) && port == 0) finding.push_back(FileName(driver.path));
+  }
+  if (!framed) {
+    WriteStandardError(ProbeLine(finding.empty() ? Text(MessageId::NothingArrived, {SecondsText(options.waitSeconds)})
+                                                 : Text(MessageId::NothingArrivedFinding,
+                                                        {SecondsText(options.waitSeconds), ListText(finding),
+                                                         std::to_string(finding.size())})));
+  }
   return 0;
 }
 

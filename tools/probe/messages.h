@@ -65,6 +65,13 @@ enum class MessageId {
   FindCannotOpen,
   FindLineFailed,
   FindNoInstrument,
+  // The driver that finds its port (thermcom.dll): under the line of the one
+  // instrument of its kind, or why not
+  FindFindingFile,          // {1} which file
+  FindThermometers,         // the instruments, plural, as {1} below
+  FindLightMeters,
+  FindFindingTwoOfAKind,    // {1} the instruments, {2} their ports, {3} the file that finds its port
+  FindFindingOtherDevice,   // {1} the ports of bytes of neither, {2} the files that find their port, {3} how many files
   // A driver's port, heard before info and watch load the driver: {1} port,
   // {2} driver file
   CheckOtherInstrument,  // {3} the instrument heard, {4} whose driver {2} is, {5} the file to use
@@ -89,6 +96,7 @@ enum class MessageId {
   InfoNoNameYet,
   InfoNoInput,
   NothingArrived,             // {1} seconds
+  NothingArrivedFinding,      // {1} seconds, {2} the drivers that find their port, {3} how many
   WatchNoInput,
   WatchTimeColumn,
   CannotWrite,                // {1} the file

@@ -130,6 +130,17 @@ const char* EnglishText(MessageId id) {
     case MessageId::FindLineFailed: return "{1}: the port failed while listening (adapter unplugged?)";
     case MessageId::FindNoInstrument:
       return "No instrument found. Check that it is switched on and its cable plugged in, then try again.";
+    case MessageId::FindFindingFile:
+      return "  or one file for every PC of the lab, which finds the instrument's port by itself: {1}";
+    case MessageId::FindThermometers: return "TM906 thermometers";
+    case MessageId::FindLightMeters: return "LX105 light meters";
+    case MessageId::FindFindingTwoOfAKind:
+      return "There are {1} on {2}: use the numbered driver files above, one per port. {3}, which finds its port by "
+             "itself, would take one of them, and which one is not promised.";
+    case MessageId::FindFindingOtherDevice:
+      return "Bytes that fit neither instrument arrive on {1}, perhaps from another device: use the numbered driver "
+             "files above. {2}, which {3:finds its|find their} port by itself, would open {1} too, and opening a port "
+             "resets some boards (microcontroller boards).";
     case MessageId::CheckOtherInstrument: return "{1} carries {3}; {2} is {4}: use {5}";
     case MessageId::CheckUnfit:
       return "the bytes on {1}, the port of {2}, fit neither instrument (wrong speed, another device, or a faulty "
@@ -170,6 +181,11 @@ const char* EnglishText(MessageId id) {
       return "nothing came from the instrument within {1} s: the names and values shown are those from "
              "before any reading. Is the instrument on, its cable in, and on this driver's port? "
              "(probe find says where it is)";
+    case MessageId::NothingArrivedFinding:
+      return "nothing came from the instrument within {1} s: the names and values shown are those from before any "
+             "reading. {2} {3:finds its instrument's port by itself|find their instruments' ports by themselves}, "
+             "which takes about 3 s from the first reading: give more time (--wait 10). Is the instrument on and its "
+             "cable in? (probe find says where it is)";
     case MessageId::WatchNoInput: return "the drivers have no analog input to watch";
     case MessageId::WatchTimeColumn: return "time";
     case MessageId::CannotWrite: return "cannot write {1}";

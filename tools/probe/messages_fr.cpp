@@ -158,6 +158,18 @@ const char* FrenchText(MessageId id) {
     case MessageId::FindNoInstrument:
       return "Aucun appareil trouvé. Vérifiez que l'appareil est allumé et que son câble est branché, puis "
              "recommencez.";
+    case MessageId::FindFindingFile:
+      return "  ou bien un seul fichier pour tous les PC de la salle, qui trouve lui-même le port de l'appareil : {1}";
+    case MessageId::FindThermometers: return "thermomètres TM906";
+    case MessageId::FindLightMeters: return "luxmètres LX105";
+    case MessageId::FindFindingTwoOfAKind:
+      return "Il y a des {1} sur {2} : utilisez les fichiers de pilote numérotés ci-dessus, un par port. {3}, qui "
+             "trouve lui-même son port, en prendrait un, sans qu'on puisse savoir lequel.";
+    case MessageId::FindFindingOtherDevice:
+      return "Des données qui ne correspondent à aucun des deux appareils arrivent sur {1}, peut-être d'un autre "
+             "appareil : utilisez les fichiers de pilote numérotés ci-dessus. {2}, qui {3:trouve lui-même son|trouvent "
+             "eux-mêmes leur} port, {3:ouvrirait|ouvriraient} aussi {1}, et l'ouverture d'un port fait redémarrer "
+             "certaines cartes (cartes à microcontrôleur).";
     case MessageId::CheckOtherInstrument: return "{3} est branché sur {1}, mais {2} est {4} : utilisez {5}";
     case MessageId::CheckUnfit:
       return "les données reçues sur {1}, le port de {2}, ne correspondent à aucun des deux appareils (vitesse "
@@ -200,6 +212,12 @@ const char* FrenchText(MessageId id) {
       return "l'appareil n'a rien envoyé en {1} s : les noms et les mesures affichés sont ceux que donne le "
              "pilote avant d'avoir reçu un message. Vérifiez que l'appareil est allumé, que son câble est branché "
              "et qu'il est bien relié au port de ce pilote (probe find indique sur quel port il se trouve).";
+    case MessageId::NothingArrivedFinding:
+      return "l'appareil n'a rien envoyé en {1} s : les noms et les mesures affichés sont ceux que donne le "
+             "pilote avant d'avoir reçu un message. {2} {3:trouve lui-même le port de son appareil|trouvent "
+             "eux-mêmes le port de leur appareil}, ce qui prend environ 3 s après la première lecture : laissez "
+             "plus de temps (--wait 10). Vérifiez que l'appareil est allumé et que son câble est branché (probe "
+             "find indique sur quel port il se trouve).";
     case MessageId::WatchNoInput: return "les pilotes n'ont aucune entrée analogique à suivre";
     case MessageId::WatchTimeColumn: return "heure";
     case MessageId::CannotWrite: return "impossible d'écrire dans {1}";

@@ -265,7 +265,8 @@ int Watch(const ProbeOptions& options, std::vector<DriverLibrary>& drivers, Watc
   for (const DriverLibrary& driver : drivers) {
     Instrument instrument = Instrument::Thermometer;
     unsigned number = 0;
-    const bool named = DriverOfFileName(FileName(driver.path), &instrument, &number);
+    // None for a driver that finds its port: it follows a moved adapter itself.
+    const bool named = DriverOfFileName(FileName(driver.path), &instrument, &number) && number != 0;
     driverPorts.push_back(named ? DriverPortName(number) : "");
     instruments.push_back(instrument);
   }

@@ -357,6 +357,23 @@ TEST(Probe, InfoGivesTheTextsInUtf8AndTheChannels) {
   }
 }
 
+// A twin renamed thermcom.so finds its port: info checks no port before it
+// loads, and when nothing came, says that the search takes time. The host's
+// own /dev/ttyS0 is refused to it (the shim), so that it finds nothing.
+TEST(Probe, InfoOnADriverThatFindsItsPortSaysItsSearchTakesTime) {
+  TempDir dir;
+  const std::string finding = dir / "thermcom.so";
+  std::filesystem::copy_file(THERMCOM2_SO, finding);
+  const Result r = RunWithEnvironment(WithPortShim({"PORT_FAULTS_PORT=/dev/ttyS0", "PORT_FAULTS=open 1- fail=2"}),
+                                      PROBE, {"info", finding, "--wait", "0.5"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\ntitle:         Thermomètre TM906, port auto\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "probe: nothing came from the instrument within 0.5 s: the names and values shown are those from "
+                   "before any reading. thermcom.so finds its instrument's port by itself, which takes about 3 s from "
+                   "the first reading: give more time (--wait 10). Is the instrument on and its cable in? (probe find "
+                   "says where it is)\n");
+}
+
 // The driver's port opens slowly, as a Bluetooth port whose device is away
 // can: the check before loading gives up after its time and says that the
 // driver reads nothing until the port answers; its own open, returning late, lets the port go at

@@ -103,6 +103,9 @@ TEST(CommandWords, ADriverGivenAsTheCommandIsShownByInfo) {
       {"C:\\kit\\x86\\LUXCOM3.DLL", "--wait", "0"},
       {"thermcom1 - Copie.dll"},
       {"thermcom4", "luxcom3.dll", "--wait=1"},
+      // The drivers that find their port, with or without the extension.
+      {"thermcom"},
+      {"LUXCOM", "--wait", "5"},
   };
   for (const std::vector<std::string>& args : cases) {
     ProbeOptions o;

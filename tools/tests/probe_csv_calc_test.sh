@@ -23,8 +23,9 @@ for language in fr en; do
   csv="$work/classe-$language.csv" link="$work/com2-$language"
   locale=C.UTF-8
   [ "$language" = fr ] && locale=fr_FR.UTF-8
-  # The twin's port, /dev/ttyS1, is the simulator's link.
-  env LD_PRELOAD="$shim" PORT_FAULTS_PORT=/dev/ttyS1 PORT_FAULTS="open 1- as=$link" LC_ALL="$locale" \
+  # The twin's port, /dev/ttyS1, is the simulator's link. Under
+  # AddressSanitizer the preloaded shim comes before its runtime.
+  env LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" PORT_FAULTS_PORT=/dev/ttyS1 PORT_FAULTS="open 1- as=$link" LC_ALL="$locale" \
     "$probe" watch "$driver" --csv --interval 0.25 --wait 0 --output "$csv" >"$work/out" 2>"$work/err-$language" &
   watch_pid=$!
   wait_for '[ -f "$csv" ] && [ "$(wc -l <"$csv")" -ge 3 ]' || fail "$language: no rows before the thermometer spoke"

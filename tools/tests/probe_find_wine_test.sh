@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # probe.exe find under Wine, in English and in French: a light meter behind
 # COM3, thermometers behind COM4 and COM12, and nothing behind COM5, each a
-# pseudo-terminal; the warning of info and watch when a driver's port
+# pseudo-terminal; luxcom.dll, which finds its port, advised for the one
+# light meter, and why not thermcom.dll for two thermometers; the warning of info and watch when a driver's port
 # carries the other instrument, or nothing; the advice for a copy named
 # as its original, with the port of its instrument; and, above COM8, the
 # copy asked for only in a half of the kit that lacks it.
@@ -81,14 +82,18 @@ wine_ports_wait_links "$ports" 3 4 5 12 || fail "the simulators made no links"
 
 english="Listening for 3 s on COM3, COM4, COM5 and COM12 (receive only)...
 COM3: an LX105 light meter; its driver: x86\\luxcom3.dll for a 32-bit host program, x64\\luxcom3.dll for a 64-bit one
+  or one file for every PC of the lab, which finds the instrument's port by itself: x86\\luxcom.dll for a 32-bit host program, x64\\luxcom.dll for a 64-bit one
 COM4: a TM906 thermometer; its driver: x86\\thermcom4.dll for a 32-bit host program, x64\\thermcom4.dll for a 64-bit one
 COM5: nothing arrives
-COM12: a TM906 thermometer; its driver: copy x86\\thermcom1.dll (32-bit host program) or x64\\thermcom1.dll (64-bit) and rename the copy thermcom12.dll"
+COM12: a TM906 thermometer; its driver: copy x86\\thermcom1.dll (32-bit host program) or x64\\thermcom1.dll (64-bit) and rename the copy thermcom12.dll
+There are TM906 thermometers on COM4 and COM12: use the numbered driver files above, one per port. thermcom.dll, which finds its port by itself, would take one of them, and which one is not promised."
 french="Écoute de COM3, COM4, COM5 et COM12 pendant 3 s (en réception seulement)...
 COM3 : un luxmètre LX105 ; son pilote : x86\\luxcom3.dll pour un logiciel d'acquisition 32 bits, x64\\luxcom3.dll pour un logiciel 64 bits
+  ou bien un seul fichier pour tous les PC de la salle, qui trouve lui-même le port de l'appareil : x86\\luxcom.dll pour un logiciel d'acquisition 32 bits, x64\\luxcom.dll pour un logiciel 64 bits
 COM4 : un thermomètre TM906 ; son pilote : x86\\thermcom4.dll pour un logiciel d'acquisition 32 bits, x64\\thermcom4.dll pour un logiciel 64 bits
 COM5 : aucune donnée reçue
-COM12 : un thermomètre TM906 ; son pilote : une copie de x86\\thermcom1.dll (logiciel d'acquisition 32 bits) ou de x64\\thermcom1.dll (64 bits), renommée en thermcom12.dll"
+COM12 : un thermomètre TM906 ; son pilote : une copie de x86\\thermcom1.dll (logiciel d'acquisition 32 bits) ou de x64\\thermcom1.dll (64 bits), renommée en thermcom12.dll
+Il y a des thermomètres TM906 sur COM4 et COM12 : utilisez les fichiers de pilote numérotés ci-dessus, un par port. thermcom.dll, qui trouve lui-même son port, en prendrait un, sans qu'on puisse savoir lequel."
 
 all_queued
 check "find, English" 0 "$english" "" -- "${en[@]}" wine "$probe" find COM3 COM4 COM5 COM12 --seconds 3

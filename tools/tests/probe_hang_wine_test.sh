@@ -51,6 +51,7 @@ for build in "${builds[@]}"; do
     >"$work/out" 2>"$work/err" || status=$?
   expected="Listening for 2 s on COM3 and COM5 (receive only)...
 COM3: an LX105 light meter; its driver: x86\\luxcom3.dll for a 32-bit host program, x64\\luxcom3.dll for a 64-bit one
+  or one file for every PC of the lab, which finds the instrument's port by itself: x86\\luxcom.dll for a 32-bit host program, x64\\luxcom.dll for a 64-bit one
 COM5: did not answer in time; a Bluetooth port whose device is off can do this"
   [ "$status" = 0 ] || fail "$arch find with a hanging open: exit $status (124: it never ended): $(cat "$work/err")"
   [ "$(cat "$work/out")" = "$expected" ] || { fail "$arch find with a hanging open:"; diff <(echo "$expected") "$work/out" || true; }

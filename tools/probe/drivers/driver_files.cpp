@@ -39,7 +39,7 @@ bool DriverOfFileName(const std::string& path, Instrument* instrument, unsigned*
   for (const Instrument which : {Instrument::Thermometer, Instrument::LightMeter}) {
     for (const char* extension : {".dll", ".so"}) {
       const unsigned number = PortFromFileName(path.c_str(), Family(which), extension);
-      if (number == 0) continue;
+      if (number == 0 && !FileNameFindsPort(path.c_str(), Family(which), extension)) continue;
       *instrument = which;
       *port = number;
       return true;

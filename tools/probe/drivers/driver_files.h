@@ -12,7 +12,8 @@ constexpr unsigned ComPortsMax = 255;
 
 // The instrument and port that a driver's file name says: thermcomN or
 // luxcomN (any case, N 1 to 255 without a leading zero) and .dll or .so,
-// after any folder. False for any other name, which tells no port.
+// after any folder; port 0 for thermcom or luxcom alone, a driver that finds
+// its port. False for any other name, which tells no port.
 bool DriverOfFileName(const std::string& path, Instrument* instrument, unsigned* port);
 
 // "thermcom" or "luxcom": how the instrument's drivers' names begin.

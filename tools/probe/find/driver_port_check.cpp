@@ -74,7 +74,8 @@ DriverPortWarnings CheckDriverPorts(const std::vector<std::string>& driverPaths)
     // A copy named as its original: the port of its instrument is wanted.
     everywhere = everywhere || (NearMissOfDriverName(path, DriverExtension(), &meant) &&
                                 DriverBuiltPort(path) == meant.port);
-    if (!DriverOfFileName(driver.file, &driver.instrument, &driver.number)) continue;
+    // One that finds its port (thermcom.dll) has none to hear before it loads.
+    if (!DriverOfFileName(driver.file, &driver.instrument, &driver.number) || driver.number == 0) continue;
     driver.port = DriverPortName(driver.number);
     drivers.push_back(driver);
     listen(driver.port);

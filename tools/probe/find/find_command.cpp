@@ -66,28 +66,67 @@ int RunFind(const FindOptions& options) {
                              : Text(MessageId::FindListeningEverywhere, {SecondsText(seconds)})) +
                       "\n");
 
+  const std::vector<PortListening> heard = ListenOnPorts(ports, seconds, 0);
+  // Whether the driver that finds its port suits this PC depends on every
+  // port: weighed first, said under each instrument's line.
+  std::vector<LineVerdict> verdicts;
+  std::vector<std::string> thermometers, lightMeters, others;
+  for (const PortListening& port : heard) {
+    const bool opened = !port.late && port.refusal == PortRefusal::None;
+    verdicts.push_back(opened ? ClassifyLine(port.frames, port.held) : LineVerdict{LineContent::Silent, 0, 0});
+    if (verdicts.back().content == LineContent::Thermometer) thermometers.push_back(Shown(port.name));
+    if (verdicts.back().content == LineContent::LightMeter) lightMeters.push_back(Shown(port.name));
+    if (verdicts.back().content == LineContent::Unfit) others.push_back(Shown(port.name));
+  }
+  auto ofKind = [&](Instrument instrument) -> const std::vector<std::string>& {
+    return instrument == Instrument::Thermometer ? thermometers : lightMeters;
+  };
+  auto findingFile = [](Instrument instrument) { return Family(instrument) + std::string(DriverExtension()); };
+
   bool found = false;
   std::string answer;
-  const std::vector<PortListening> heard = ListenOnPorts(ports, seconds, 0);
-  for (const PortListening& port : heard) {
+  for (size_t i = 0; i < heard.size(); ++i) {
+    const PortListening& port = heard[i];
+    const LineVerdict& verdict = verdicts[i];
     std::string line;
     if (port.late) {
       line = Text(MessageId::FindLate, {Shown(port.name)});
     } else if (port.refusal != PortRefusal::None) {
       line = RefusalLine(port, named);
+    } else if (verdict.content == LineContent::Thermometer || verdict.content == LineContent::LightMeter) {
+      const Instrument instrument =
+          verdict.content == LineContent::Thermometer ? Instrument::Thermometer : Instrument::LightMeter;
+      line = InstrumentLine(instrument, port.name, verdict);
+      // The search would open the ports of other devices, and which of two
+      // instruments of a kind it takes is not promised.
+      const std::string finding =
+          others.empty() && ofKind(instrument).size() == 1 ? FindingFileAdvice(instrument, port.name) : "";
+      if (!finding.empty()) line += "\n" + Text(MessageId::FindFindingFile, {finding});
+      found = true;
+    } else if (verdict.content == LineContent::Unfit) {
+      line = Text(MessageId::FindUnfit, {Shown(port.name)});
     } else {
-      const LineVerdict verdict = ClassifyLine(port.frames, port.held);
-      switch (verdict.content) {
-        case LineContent::Thermometer: line = InstrumentLine(Instrument::Thermometer, port.name, verdict); break;
-        case LineContent::LightMeter: line = InstrumentLine(Instrument::LightMeter, port.name, verdict); break;
-        case LineContent::Silent:
-          line = Text(port.failed ? MessageId::FindLineFailed : MessageId::FindSilent, {Shown(port.name)});
-          break;
-        case LineContent::Unfit: line = Text(MessageId::FindUnfit, {Shown(port.name)}); break;
-      }
-      found = found || verdict.content == LineContent::Thermometer || verdict.content == LineContent::LightMeter;
+      line = Text(port.failed ? MessageId::FindLineFailed : MessageId::FindSilent, {Shown(port.name)});
     }
     if (!line.empty()) answer += line + "\n";
+  }
+  std::vector<std::string> findingFiles;
+  for (const Instrument instrument : {Instrument::Thermometer, Instrument::LightMeter}) {
+    if (!ofKind(instrument).empty()) findingFiles.push_back(findingFile(instrument));
+  }
+  if (!others.empty() && !findingFiles.empty()) {
+    answer += Text(MessageId::FindFindingOtherDevice,
+                   {ListText(others), ListText(findingFiles), std::to_string(findingFiles.size())}) +
+              "\n";
+  } else {
+    for (const Instrument instrument : {Instrument::Thermometer, Instrument::LightMeter}) {
+      if (ofKind(instrument).size() < 2) continue;
+      const MessageId several =
+          instrument == Instrument::Thermometer ? MessageId::FindThermometers : MessageId::FindLightMeters;
+      answer += Text(MessageId::FindFindingTwoOfAKind,
+                     {Text(several), ListText(ofKind(instrument)), findingFile(instrument)}) +
+                "\n";
+    }
   }
   if (!found) answer += Text(MessageId::FindNoInstrument) + "\n";
   // Copies that will not open the port their name was meant to give.

@@ -19,6 +19,11 @@ std::vector<std::string> SystemSerialPorts();
 // natively.
 std::string DriverFileAdvice(Instrument instrument, const std::string& port);
 
+// The words that name the driver file that finds its port (thermcom.dll) for
+// the instrument heard on port: the kit's files on Windows, the native twin
+// natively; empty where that file would not look at this port.
+std::string FindingFileAdvice(Instrument instrument, const std::string& port);
+
 // Runs task on a thread of its own, which nobody waits for: the process may
 // end while it runs (an open that hangs). In the calling thread when no
 // thread can be had.

@@ -41,15 +41,30 @@ std::vector<std::string> SystemSerialPorts() {
   return ports;
 }
 
-// As the drivers' own open maps ComN: natively.
-std::string DriverFileAdvice(Instrument instrument, const std::string& port) {
-  const std::string prefix = "/dev/ttyS";
+namespace {
+
+// N of COMN where port is the device the drivers open for it natively,
+// /dev/ttyS(N-1); 0 for any other device.
+unsigned NativeCom(const std::string& port) {
   const long number = Trailing(port);
-  if (number < 0 || number >= static_cast<long>(ComPortsMax) || port != prefix + std::to_string(number)) {
-    return Text(MessageId::FindNoNativeTwin);
-  }
-  const std::string stem = DriverStem(instrument, static_cast<unsigned>(number + 1));
+  if (number < 0 || number >= static_cast<long>(ComPortsMax) || port != "/dev/ttyS" + std::to_string(number)) return 0;
+  return static_cast<unsigned>(number + 1);
+}
+
+}  // namespace
+
+std::string DriverFileAdvice(Instrument instrument, const std::string& port) {
+  const unsigned com = NativeCom(port);
+  if (com == 0) return Text(MessageId::FindNoNativeTwin);
+  const std::string stem = DriverStem(instrument, com);
   return Text(MessageId::FindNativeTwin, {stem + ".so", stem + ".dll"});
+}
+
+// The native twin searches the COMN devices only.
+std::string FindingFileAdvice(Instrument instrument, const std::string& port) {
+  if (NativeCom(port) == 0) return "";
+  const std::string family = Family(instrument);
+  return Text(MessageId::FindNativeTwin, {family + ".so", family + ".dll"});
 }
 
 void RunApart(std::function<void()> task) {

@@ -76,6 +76,12 @@ std::string DriverFileAdvice(Instrument instrument, const std::string& port) {
   return Text(advice, {DriverStem(instrument, 1) + ".dll", file});
 }
 
+// The driver searches the COM ports the system lists.
+std::string FindingFileAdvice(Instrument instrument, const std::string& port) {
+  if (ComNumber(port) == 0) return "";
+  return Text(MessageId::FindKitFiles, {std::string(Family(instrument)) + ".dll"});
+}
+
 namespace {
 
 DWORD WINAPI RunTask(void* parameter) {
